@@ -1,0 +1,54 @@
+#pragma once
+
+#include <tuple>
+
+namespace CorvaneStore
+{
+// How an action or payload record lists its own fields for the JSON codec
+// and for comparisons: a key, a member pointer and a few writing rules.
+namespace FieldRule
+{
+enum : unsigned
+{
+    none = 0,
+    // Written only when the field differs from its default.
+    omitIfDefault = 1u << 0,
+    // Written only when the value is 0 or more.
+    omitIfNegative = 1u << 1,
+    // An empty list is written as a void value rather than an empty array.
+    voidIfEmpty = 1u << 2,
+    // Never written; reading leaves the default (payloads that a peer must not see).
+    notWritten = 1u << 3,
+};
+}
+
+template <class Owner, class Member>
+struct FieldSpec
+{
+    const char* key;
+    Member Owner::*member;
+    unsigned rules = FieldRule::none;
+    bool clamped = false;
+    double minimum = 0.0;
+    double maximum = 0.0;
+};
+
+template <class Owner, class Member>
+constexpr FieldSpec<Owner, Member> field(const char* key, Member Owner::*member, unsigned rules = FieldRule::none)
+{
+    return {key, member, rules, false, 0.0, 0.0};
+}
+
+// A number field that reading forces into a range.
+template <class Owner, class Member>
+constexpr FieldSpec<Owner, Member> clampedField(const char* key, Member Owner::*member, double minimum,
+                                                double maximum, unsigned rules = FieldRule::none)
+{
+    return {key, member, rules, true, minimum, maximum};
+}
+
+// Records inside action payloads (tempo points, markers...) name their
+// fields through this trait; actions declare a static fields() instead.
+template <class Record>
+struct RecordFields;
+} // namespace CorvaneStore

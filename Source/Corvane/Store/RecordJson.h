@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Corvane/Store/AppState.h"
+
+// The project file's JSON forms of single records, shared by the project
+// document and by actions that carry whole tracks, clips or slots.
+namespace CorvaneStore
+{
+juce::var trackToVar(const TrackState& track);
+TrackState trackFromVar(const juce::var& value);
+
+juce::var contentToVar(const ContentState& content);
+ContentState contentFromVar(const juce::var& value);
+
+juce::var effectSlotToVar(const EffectSlotState& slot);
+EffectSlotState effectSlotFromVar(const juce::var& value);
+
+juce::var midiEffectSlotToVar(const MidiEffectSlotState& slot);
+MidiEffectSlotState midiEffectSlotFromVar(const juce::var& value);
+
+juce::var freezeSlotToVar(const FreezeSlotState& slot);
+FreezeSlotState freezeSlotFromVar(const juce::var& value);
+
+juce::var automationPointToVar(const AutomationPointState& point);
+AutomationPointState automationPointFromVar(const juce::var& value);
+
+// Lanes as the project file stores them: "parameterId", "enabled", "points".
+juce::var automationLanesToVar(const std::vector<AutomationLaneState>& lanes);
+std::vector<AutomationLaneState> automationLanesFromVar(const juce::var& value);
+
+// Colours of slots are written as lower-case hexadecimal ARGB text without
+// prefix or leading zeros ("ff808080"). Reading takes every hexadecimal digit
+// of the text and skips other characters ("0xff808080" and "#ff808080" read
+// alike); a text without any digit gives the fallback.
+juce::String colourToHexText(juce::Colour colour);
+juce::Colour colourFromText(const juce::String& text, juce::Colour fallback);
+
+// "FF" plus six upper-case hex digits, or empty for text that is no colour.
+juce::String normaliseColourHexString(const juce::String& text);
+
+// Trimmed icon names; names that could reach outside the icon folder become
+// empty.
+juce::String cleanIconFileName(const juce::String& name);
+} // namespace CorvaneStore

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Corvane/Store/AppState.h"
+
+namespace CorvaneStore
+{
+// The two folder passes every reduction runs after the action's handler:
+// folder structure and track folder ids, then folder bus tracks.
+void normalizeTrackFolders(const AppState& previous, AppState& next);
+void normalizeFolderBuses(const AppState& previous, AppState& next);
+} // namespace CorvaneStore

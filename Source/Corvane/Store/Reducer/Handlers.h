@@ -1,0 +1,21 @@
+#pragma once
+
+// Every per-action handler of the reducer. Each group header declares the
+// handlers of its actions; an action without a handler of its own yet
+// leaves the state unchanged.
+
+#include "Corvane/Store/AppState.h"
+
+namespace CorvaneStore::Handlers
+{
+template <class A>
+AppState reduceAction(const AppState& state, const A&)
+{
+    return state;
+}
+} // namespace CorvaneStore::Handlers
+
+#include "Corvane/Store/Reducer/FolderNormalization.h"
+#include "Corvane/Store/Reducer/ProjectSettingsHandlers.h"
+#include "Corvane/Store/Reducer/SessionHandlers.h"
+#include "Corvane/Store/Reducer/TrackHandlers.h"

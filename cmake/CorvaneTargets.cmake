@@ -1,0 +1,28 @@
+# Helpers shared by every Corvane library, test and benchmark target.
+
+set(CORVANE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/Source")
+
+function(corvane_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# A static library for one area, e.g. corvane_library(CorvaneStore SOURCES ... DEPENDS CorvaneCommon).
+function(corvane_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC "${CORVANE_SOURCE_ROOT}")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} CorvaneJuce)
+    corvane_warnings(${name})
+    target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h")
+endfunction()
+
+# One GoogleTest executable per area.
+function(corvane_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+    corvane_warnings(${name})
+    target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
