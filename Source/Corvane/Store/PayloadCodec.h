@@ -223,6 +223,15 @@ bool isDefaultValue(const T& value, const T& defaultValue)
         return false;
 }
 
+// A record whose JSON form needs more than its field list adds
+// static writeExtra(const T&, juce::DynamicObject&) and
+// readExtra(T&, const juce::var&); they run after the listed fields.
+template <class T>
+concept HasExtraJson = requires(const T& c, T& m, juce::DynamicObject& o, const juce::var& v) {
+    T::writeExtra(c, o);
+    T::readExtra(m, v);
+};
+
 template <class T>
 void writeRecord(const T& record, juce::DynamicObject& object)
 {
@@ -251,6 +260,8 @@ void writeRecord(const T& record, juce::DynamicObject& object)
                 ...);
         },
         fieldsOf<T>());
+    if constexpr (HasExtraJson<T>)
+        T::writeExtra(record, object);
 }
 
 template <class T>
@@ -264,6 +275,8 @@ void readRecord(T& record, const juce::var& object)
              ...);
         },
         fieldsOf<T>());
+    if constexpr (HasExtraJson<T>)
+        T::readExtra(record, object);
 }
 
 template <class T>
