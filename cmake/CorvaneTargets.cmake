@@ -24,5 +24,7 @@ function(corvane_test name)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
     corvane_warnings(${name})
     target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # Tests write their logs and settings into a home of their own.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300 ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
 endfunction()

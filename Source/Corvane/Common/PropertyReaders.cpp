@@ -42,9 +42,14 @@ int readIntProperty(const juce::var& object, const juce::String& key, int fallba
         return static_cast<int>(static_cast<juce::int64>(value));
     if (value.isDouble())
     {
+        // Out-of-range doubles saturate instead of converting undefinedly.
         const auto d = static_cast<double>(value);
-        if (!std::isfinite(d) || d >= 2147483648.0 || d <= -2147483649.0)
-            return static_cast<int>(static_cast<juce::int64>(std::isfinite(d) ? d : 0.0));
+        if (std::isnan(d))
+            return fallback;
+        if (d >= 2147483647.0)
+            return std::numeric_limits<int>::max();
+        if (d <= -2147483648.0)
+            return std::numeric_limits<int>::min();
         return static_cast<int>(d);
     }
     if (value.isString())

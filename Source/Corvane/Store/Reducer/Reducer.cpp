@@ -3,6 +3,7 @@
 #include "Corvane/Common/PropertyReaders.h"
 #include "Corvane/Store/Action.h"
 #include "Corvane/Store/Reducer/Handlers.h"
+#include "Corvane/Store/StateComparison.h"
 #include "Corvane/Store/StateQueries.h"
 
 #include <cmath>
@@ -118,6 +119,15 @@ AppState reduce(const AppState& state, const Action& action)
     normalizeTrackFolders(state, next);
     normalizeFolderBuses(state, next);
     rederiveContextFollowingDrumClips(state, next);
+
+    // A handler that rewrote a value with an equal one changed nothing, so
+    // it must not mark a clean project dirty either.
+    if (next.isDirty && !state.isDirty)
+    {
+        next.isDirty = false;
+        if (statesDiffer(state, next))
+            next.isDirty = true;
+    }
     return next;
 }
 

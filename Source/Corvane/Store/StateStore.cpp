@@ -1,0 +1,505 @@
+#include "Corvane/Store/StateStore.h"
+
+#include "Corvane/Common/AppLog.h"
+#include "Corvane/Common/CrashBreadcrumbs.h"
+#include "Corvane/Common/RtSanity.h"
+#include "Corvane/Store/ActionInfo.h"
+#include "Corvane/Store/Reducer/Reducer.h"
+#include "Corvane/Store/StateComparison.h"
+#include "Corvane/Store/StateInvariants.h"
+#include "Corvane/Store/StateQueries.h"
+#include "Corvane/Store/StateStoreHistory.h"
+
+namespace CorvaneStore
+{
+namespace
+{
+juce::uint64 drawIdBase()
+{
+    const auto r = static_cast<juce::uint64>(static_cast<juce::uint32>(juce::Random::getSystemRandom().nextInt()));
+    return ((r & 0x3FFFFFull) | 0x400000ull) << 30;
+}
+
+AppState withTransportStopped(const AppState& state)
+{
+    auto copy = state;
+    copy.transport.isPlaying = false;
+    copy.transport.isRecording = false;
+    return copy;
+}
+
+std::vector<UndoHistoryItem> listItems(const std::deque<UndoEntry>& stack)
+{
+    std::vector<UndoHistoryItem> items;
+    items.reserve(stack.size());
+    for (const auto& entry : stack)
+        items.push_back({entry.label.isNotEmpty() ? entry.label : actionDescription(entry.action), entry.timeMs,
+                         entry.sequence});
+    return items;
+}
+} // namespace
+
+StateStore::StateStore() : StateStore(makeDefaultAppState(8)) {}
+
+StateStore::StateStore(const AppState& initialState)
+    : state(normalizeState(withTransportStopped(initialState))), idBase(drawIdBase()),
+      history(std::make_unique<History>())
+{
+}
+
+StateStore::~StateStore() = default;
+
+juce::int64 StateStore::now() const
+{
+    return clockFunction ? clockFunction() : juce::Time::currentTimeMillis();
+}
+
+void StateStore::setClock(std::function<juce::int64()> clock)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    clockFunction = std::move(clock);
+}
+
+std::vector<StateStore::Subscriber> StateStore::copySubscribers() const
+{
+    std::vector<Subscriber> copies;
+    copies.reserve(subscribers.size());
+    for (const auto& [id, subscriber] : subscribers)
+        copies.push_back(subscriber);
+    return copies;
+}
+
+void StateStore::announceToSubscribers(const std::vector<Subscriber>& targets, const AppState& snapshot)
+{
+    for (const auto& subscriber : targets)
+        if (subscriber)
+            subscriber(snapshot);
+}
+
+AppState StateStore::getState() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return state;
+}
+
+void StateStore::dispatch(const Action& action)
+{
+    Corvane::RtSanity::check("StateStore::dispatch");
+
+    Middleware gate;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        gate = middleware;
+    }
+    if (gate && !gate(action))
+        return;
+
+    Corvane::recordCrashBreadcrumb(actionDescription(action));
+
+    AppState before;
+    AppState after;
+    std::vector<ListenerEntry> listenerCopies;
+    std::vector<Subscriber> subscriberCopies;
+    UndoHook hook;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        auto& h = *history;
+
+        if (action.holds<UndoAction>() || action.holds<RedoAction>())
+        {
+            const bool undo = action.holds<UndoAction>();
+            auto& from = undo ? h.undoStack : h.redoStack;
+            auto& to = undo ? h.redoStack : h.undoStack;
+            if (from.empty() || h.undoGroupDepth > 0)
+                return;
+            before = state;
+            auto top = std::move(from.back());
+            from.pop_back();
+            // Undo and redo never touch whether the transport plays, records or where it is.
+            auto restored = std::move(top.state);
+            restored.transport = state.transport;
+            top.state = state;
+            to.push_back(std::move(top));
+            state = normalizeState(restored);
+            ++historyRevision;
+            after = state;
+        }
+        else if (h.undoGroupDepth == 0 && actionCanCoalesce(action) && !h.undoStack.empty() &&
+                 coalesceWindowMs >= 0 && now() - h.undoStack.back().timeMs <= coalesceWindowMs &&
+                 actionsShareMergeTarget(h.undoStack.back().action, action))
+        {
+            auto candidate = normalizeState(reduce(state, action));
+            if (!statesDiffer(state, candidate))
+                return;
+            before = state;
+            state = std::move(candidate);
+            auto& newest = h.undoStack.back();
+            newest.action = action;
+            newest.timeMs = now();
+            h.redoStack.clear();
+            ++historyRevision;
+            after = state;
+            hook = onUndoEntryMerged;
+        }
+        else
+        {
+            auto candidate = normalizeState(reduce(state, action));
+            if (!statesDiffer(state, candidate))
+                return;
+            if (actionIsUndoable(action))
+            {
+                if (h.undoGroupDepth <= 0)
+                {
+                    h.undoStack.push_back({state, action, now(), h.nextUndoSequence++, {}});
+                    while (h.undoStack.size() > maxUndoEntries)
+                    {
+                        h.undoStack.pop_front();
+                        h.historyTrimmed = true;
+                    }
+                    h.redoStack.clear();
+                    ++historyRevision;
+                    hook = onUndoEntryAdded;
+                }
+                else if (documentDiffers(state, candidate))
+                {
+                    h.undoGroupChanged = true;
+                }
+            }
+            before = state;
+            state = std::move(candidate);
+            after = state;
+        }
+
+        listenerCopies = listeners;
+        subscriberCopies = copySubscribers();
+    }
+
+    for (const auto& listener : listenerCopies)
+        if (listener.callback)
+            listener.callback(action, before, after);
+    if (hook)
+        hook(before, after);
+    announceToSubscribers(subscriberCopies, after);
+}
+
+void StateStore::replaceState(const AppState& newState, bool clearHistoryToo)
+{
+    AppState snapshot;
+    std::vector<Subscriber> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (clearHistoryToo)
+        {
+            history->undoStack.clear();
+            history->redoStack.clear();
+            history->nextUndoSequence = 0;
+            history->historyTrimmed = false;
+            ++historyRevision;
+        }
+        state = normalizeState(withTransportStopped(newState));
+        snapshot = state;
+        targets = copySubscribers();
+    }
+    announceToSubscribers(targets, snapshot);
+}
+
+void StateStore::resetState(const AppState& newState) { replaceState(newState, true); }
+
+void StateStore::applySelection(const std::vector<juce::int64>& contentIds,
+                                const std::vector<juce::int32>& trackIndices)
+{
+    AppState snapshot;
+    std::vector<Subscriber> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<juce::int64> keptContents;
+        for (auto id : contentIds)
+            if (state.contents.contains(id))
+                keptContents.push_back(id);
+        std::vector<juce::int32> keptTracks;
+        const auto trackCount = static_cast<juce::int32>(state.tracks.size());
+        for (auto index : trackIndices)
+            if (index >= 0 && index < trackCount)
+                keptTracks.push_back(index);
+        if (keptContents == state.view.selectedContentIds && keptTracks == state.view.selectedTrackIndices)
+            return;
+        state.view.selectedContentIds = std::move(keptContents);
+        state.view.selectedTrackIndices = std::move(keptTracks);
+        snapshot = state;
+        targets = copySubscribers();
+    }
+    announceToSubscribers(targets, snapshot);
+}
+
+void StateStore::setTrackArmStates(const std::vector<std::pair<juce::int64, bool>>& armStates)
+{
+    AppState snapshot;
+    std::vector<Subscriber> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (state.tracks.empty())
+            return;
+        bool changed = false;
+        for (size_t i = 0; i < state.tracks.size(); ++i)
+        {
+            bool armed = false;
+            for (const auto& [trackId, flag] : armStates)
+                if (trackId == state.tracks[i].trackId)
+                {
+                    armed = flag;
+                    break;
+                }
+            if (state.tracks[i].armed != armed)
+            {
+                state.tracks.edit(i).armed = armed;
+                changed = true;
+            }
+        }
+        if (!changed)
+            return;
+        snapshot = state;
+        targets = copySubscribers();
+    }
+    announceToSubscribers(targets, snapshot);
+}
+
+int StateStore::subscribe(Subscriber subscriber)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto id = nextSubscriberId++;
+    subscribers.emplace(id, std::move(subscriber));
+    return id;
+}
+
+void StateStore::unsubscribe(int id)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    subscribers.erase(id);
+}
+
+int StateStore::addListener(Listener listener)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto id = nextListenerId++;
+    listeners.push_back({id, std::move(listener)});
+    return id;
+}
+
+void StateStore::removeListener(int id)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [id](const ListenerEntry& entry) { return entry.id == id; }),
+                    listeners.end());
+}
+
+void StateStore::setMiddleware(Middleware newMiddleware)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    middleware = std::move(newMiddleware);
+}
+
+juce::int64 StateStore::generateId()
+{
+    const auto low = static_cast<juce::uint64>(static_cast<juce::uint32>(idCounter.fetch_add(1))) & 0x3FFFFFFFull;
+    return static_cast<juce::int64>(idBase | low);
+}
+
+void StateStore::beginUndoGroup(const juce::String& label)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& h = *history;
+    if (h.undoGroupDepth++ == 0)
+    {
+        h.undoGroupLabel = label;
+        h.undoGroupSnapshot = state;
+        h.undoGroupChanged = false;
+    }
+}
+
+void StateStore::endUndoGroup()
+{
+    AppState before;
+    AppState after;
+    UndoHook hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& h = *history;
+        if (h.undoGroupDepth <= 0)
+        {
+            // An unmatched end must not push the depth below zero: that would
+            // silently turn off merging and grouping for the rest of the session.
+            h.undoGroupDepth = 0;
+            Corvane::AppLog::warning("[Store] endUndoGroup called without a matching beginUndoGroup");
+            return;
+        }
+        if (--h.undoGroupDepth != 0 || !h.undoGroupChanged)
+            return;
+
+        UndoAction groupAction;
+        groupAction.metadata.description = "Undo";
+        groupAction.metadata.timestamp = now();
+        groupAction.metadata.undoable = false;
+        groupAction.metadata.coalesce = false;
+        h.undoStack.push_back({h.undoGroupSnapshot, Action(std::move(groupAction)), now(), h.nextUndoSequence++,
+                               h.undoGroupLabel});
+        while (h.undoStack.size() > maxUndoEntries)
+        {
+            h.undoStack.pop_front();
+            h.historyTrimmed = true;
+        }
+        h.redoStack.clear();
+        ++historyRevision;
+        hook = onUndoEntryAdded;
+        if (hook)
+        {
+            before = h.undoGroupSnapshot;
+            after = state;
+        }
+    }
+    if (hook)
+        hook(before, after);
+}
+
+bool StateStore::canUndo() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return !history->undoStack.empty();
+}
+
+bool StateStore::canRedo() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return !history->redoStack.empty();
+}
+
+size_t StateStore::undoCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return history->undoStack.size();
+}
+
+size_t StateStore::redoCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return history->redoStack.size();
+}
+
+std::vector<juce::String> StateStore::undoLabels() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<juce::String> labels;
+    for (auto it = history->undoStack.rbegin(); it != history->undoStack.rend(); ++it)
+        labels.push_back(it->label.isNotEmpty() ? it->label : actionDescription(it->action));
+    return labels;
+}
+
+std::vector<juce::String> StateStore::redoLabels() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<juce::String> labels;
+    for (auto it = history->redoStack.rbegin(); it != history->redoStack.rend(); ++it)
+        labels.push_back(it->label.isNotEmpty() ? it->label : actionDescription(it->action));
+    return labels;
+}
+
+std::vector<UndoHistoryItem> StateStore::undoHistory() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return listItems(history->undoStack);
+}
+
+std::vector<UndoHistoryItem> StateStore::redoHistory() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return listItems(history->redoStack);
+}
+
+bool StateStore::isInUndoGroup() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return history->undoGroupDepth > 0;
+}
+
+juce::int64 StateStore::oldestUndoTime() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return history->undoStack.empty() ? 0 : history->undoStack.front().timeMs;
+}
+
+bool StateStore::initialStateReachable() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto& h = *history;
+    if (!h.undoStack.empty())
+        return h.undoStack.front().sequence == 0;
+    if (!h.redoStack.empty())
+        return h.redoStack.back().sequence == 0;
+    return !h.historyTrimmed;
+}
+
+void StateStore::clearHistory()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    history->undoStack.clear();
+    history->redoStack.clear();
+    history->nextUndoSequence = 0;
+    history->historyTrimmed = false;
+    ++historyRevision;
+}
+
+void StateStore::rewindToState(const AppState& target)
+{
+    AppState snapshot;
+    std::vector<Subscriber> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& h = *history;
+        AppState cursor = state;
+        std::deque<UndoEntry> rewound;
+        for (auto it = h.undoStack.rbegin(); it != h.undoStack.rend(); ++it)
+        {
+            rewound.push_back({cursor, it->action, it->timeMs, it->sequence, it->label});
+            cursor = it->state;
+        }
+        // Steps undone earlier stay furthest ahead; the oldest rewound step is redone first.
+        for (auto it = h.redoStack.rbegin(); it != h.redoStack.rend(); ++it)
+            rewound.push_front(*it);
+        h.redoStack = std::move(rewound);
+        h.undoStack.clear();
+        ++historyRevision;
+        state = normalizeState(withTransportStopped(target));
+        snapshot = state;
+        targets = copySubscribers();
+    }
+    announceToSubscribers(targets, snapshot);
+}
+
+size_t StateStore::dropOldestUndoEntries(size_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& h = *history;
+    size_t removed = 0;
+    while (removed < count && !h.undoStack.empty())
+    {
+        h.undoStack.pop_front();
+        ++removed;
+    }
+    if (removed > 0)
+    {
+        h.historyTrimmed = true;
+        ++historyRevision;
+    }
+    return removed;
+}
+
+void StateStore::truncateUndoHistory(size_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& stack = history->undoStack;
+    if (count >= stack.size())
+        return;
+    stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(count), stack.end());
+    ++historyRevision;
+}
+} // namespace CorvaneStore

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Corvane/Store/ActionFwd.h"
+#include "Corvane/Store/AppState.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace CorvaneStore
+{
+struct UndoHistoryItem
+{
+    juce::String label;
+    juce::int64 timeMs = 0;
+    juce::int64 sequence = 0;
+};
+
+struct HistoryMemoryUsage
+{
+    size_t entryCount = 0;
+    juce::uint64 bytes = 0;
+};
+
+// Owns the one project state and is the only place where it changes: every
+// change is an action run through the reducer, recorded for undo and then
+// announced. Callbacks always run after the store's lock is released, on
+// the thread that made the change, and may call the store again.
+class StateStore
+{
+public:
+    using Listener = std::function<void(const Action&, const AppState& before, const AppState& after)>;
+    using Subscriber = std::function<void(const AppState&)>;
+    using Middleware = std::function<bool(const Action&)>;
+    using UndoHook = std::function<void(const AppState& before, const AppState& after)>;
+
+    // Called after a new undo entry was pushed, or an action merged into the newest one.
+    UndoHook onUndoEntryAdded;
+    UndoHook onUndoEntryMerged;
+
+    // A new project with eight default tracks.
+    StateStore();
+    explicit StateStore(const AppState& initialState);
+    ~StateStore();
+
+    StateStore(const StateStore&) = delete;
+    StateStore& operator=(const StateStore&) = delete;
+
+    void dispatch(const Action& action);
+    void replaceState(const AppState& newState, bool clearHistory);
+    void resetState(const AppState& newState);
+    void applySelection(const std::vector<juce::int64>& contentIds, const std::vector<juce::int32>& trackIndices);
+    void setTrackArmStates(const std::vector<std::pair<juce::int64, bool>>& armStates);
+
+    // A copy of the current project.
+    AppState getState() const;
+
+    int subscribe(Subscriber subscriber);
+    void unsubscribe(int id);
+    int addListener(Listener listener);
+    void removeListener(int id);
+    void setMiddleware(Middleware newMiddleware);
+
+    // Process-unique ids in [2^52, 2^53), safe from any thread.
+    juce::int64 generateId();
+    juce::uint64 getIdBase() const noexcept { return idBase; }
+
+    // Undo history.
+    void beginUndoGroup(const juce::String& label);
+    void endUndoGroup();
+    bool canUndo() const;
+    bool canRedo() const;
+    size_t undoCount() const;
+    size_t redoCount() const;
+    std::vector<juce::String> undoLabels() const;
+    std::vector<juce::String> redoLabels() const;
+    std::vector<UndoHistoryItem> undoHistory() const;
+    std::vector<UndoHistoryItem> redoHistory() const;
+    bool isInUndoGroup() const;
+    juce::int64 oldestUndoTime() const;
+    bool initialStateReachable() const;
+    void clearHistory();
+    void rewindToState(const AppState& target);
+    size_t dropOldestUndoEntries(size_t count);
+    void truncateUndoHistory(size_t count);
+    juce::int64 getHistoryRevision() const noexcept { return historyRevision.load(); }
+
+    // What the history keeps alive beyond the live project.
+    size_t trimHistoryToMemoryBudget(juce::uint64 maxBytes, size_t minEntries);
+    HistoryMemoryUsage historyMemoryUsage() const;
+
+    size_t maxUndoEntries = 50;
+    // Merge window of repeated edits; a negative value turns merging off.
+    juce::int64 coalesceWindowMs = 500;
+
+    // The wall clock of the history (milliseconds); replaceable in tests.
+    void setClock(std::function<juce::int64()> clock);
+
+private:
+    struct History;
+
+    mutable std::mutex mutex;
+    AppState state;
+    juce::uint64 idBase = 0;
+    std::atomic<juce::int32> idCounter{0};
+    std::unique_ptr<History> history;
+    std::atomic<juce::int64> historyRevision{0};
+    std::unordered_map<int, Subscriber> subscribers;
+    int nextSubscriberId = 1;
+    struct ListenerEntry
+    {
+        int id;
+        Listener callback;
+    };
+    std::vector<ListenerEntry> listeners;
+    int nextListenerId = 1;
+    Middleware middleware;
+    std::function<juce::int64()> clockFunction;
+
+    juce::int64 now() const;
+    std::vector<Subscriber> copySubscribers() const;
+    void announceToSubscribers(const std::vector<Subscriber>& targets, const AppState& snapshot);
+};
+} // namespace CorvaneStore
