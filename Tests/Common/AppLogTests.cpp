@@ -128,7 +128,7 @@ TEST_F(AppLogTest, OpenRestartsOnlyALogOverTheLimit)
     const auto file = AppLog::logFile();
     file.getParentDirectory().createDirectory();
 
-    file.replaceWithText(juce::String::repeatedString("x", (int) AppLog::restartLimitBytes));
+    file.replaceWithText(juce::String::repeatedString("x", (int)AppLog::restartLimitBytes));
     EXPECT_FALSE(AppLog::restartIfLarger(file, AppLog::restartLimitBytes).restarted);
     EXPECT_EQ(file.getSize(), AppLog::restartLimitBytes);
 
@@ -136,8 +136,9 @@ TEST_F(AppLogTest, OpenRestartsOnlyALogOverTheLimit)
     AppLog::open();
     AppLog::close();
     const auto text = written();
-    EXPECT_TRUE(text.contains(": Started a new log: the previous one was 20.0 MB (a log over 20.0 MB is started "
-                              "over when Corvane starts)\r\n"));
+    EXPECT_TRUE(
+        text.contains(": Started a new log: the previous one was 20.0 MB (a log over 20.0 MB is started "
+                      "over when Corvane starts)\r\n"));
     EXPECT_LT(file.getSize(), 1000);
 }
 

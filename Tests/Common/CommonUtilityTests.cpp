@@ -9,7 +9,10 @@
 
 namespace
 {
-juce::var object(const char* json) { return juce::JSON::parse(json); }
+juce::var object(const char* json)
+{
+    return juce::JSON::parse(json);
+}
 
 struct CapturingLogger : juce::Logger
 {
@@ -116,13 +119,15 @@ TEST(RtSanity, OnlyTheRenderPathIsReportedAndOnlyEightTimes)
     EXPECT_EQ(Corvane::RtSanity::violationCount(), before);
     EXPECT_FALSE(Corvane::RtSanity::isOnRenderPath());
 
-    std::thread renderThread([] {
-        Corvane::RtSanity::RenderPathScope scope;
-        EXPECT_TRUE(Corvane::RtSanity::isOnRenderPath());
-        Corvane::RtSanity::check(nullptr);
-        for (int i = 0; i < 12; ++i)
-            Corvane::RtSanity::check("HostAudioProcessor::publishEngineGraph");
-    });
+    std::thread renderThread(
+        []
+        {
+            Corvane::RtSanity::RenderPathScope scope;
+            EXPECT_TRUE(Corvane::RtSanity::isOnRenderPath());
+            Corvane::RtSanity::check(nullptr);
+            for (int i = 0; i < 12; ++i)
+                Corvane::RtSanity::check("HostAudioProcessor::publishEngineGraph");
+        });
     renderThread.join();
     juce::Logger::setCurrentLogger(nullptr);
 
@@ -130,5 +135,6 @@ TEST(RtSanity, OnlyTheRenderPathIsReportedAndOnlyEightTimes)
     ASSERT_FALSE(logger.lines.isEmpty());
     EXPECT_LE(logger.lines.size(), 8);
     if (before == 0)
-        EXPECT_EQ(logger.lines[0], "[RT-SANITY] non-realtime-safe API entered on the realtime render path: <unnamed>");
+        EXPECT_EQ(logger.lines[0],
+                  "[RT-SANITY] non-realtime-safe API entered on the realtime render path: <unnamed>");
 }

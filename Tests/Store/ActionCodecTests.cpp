@@ -2,23 +2,26 @@
 #include "Corvane/Store/ActionCodec.h"
 #include "Corvane/Store/ActionInfo.h"
 
+#include "JsonTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace CorvaneStore;
+using namespace CorvaneTest;
 
 namespace
 {
-template <class... Ts>
-std::vector<Action> oneOfEach(const ActionTypeList<Ts...>*)
+template <class... Ts> std::vector<Action> oneOfEach(const ActionTypeList<Ts...>*)
 {
     return {Action(Ts{})...};
 }
 
-std::vector<Action> everyAction() { return oneOfEach(static_cast<const ActionTypes*>(nullptr)); }
-
-juce::var throughText(const juce::var& value) { return juce::JSON::parse(juce::JSON::toString(value, true)); }
+std::vector<Action> everyAction()
+{
+    return oneOfEach(static_cast<const ActionTypes*>(nullptr));
+}
 } // namespace
 
 TEST(ActionInfo, TypeNamesAreTheUnqualifiedRecordNames)
@@ -42,21 +45,49 @@ TEST(ActionInfo, TypeNamesAreTheUnqualifiedRecordNames)
 
 TEST(ActionInfo, ExactlyTheFortyThreeKindsMayMerge)
 {
-    const std::set<juce::String> mergeable = {
-        "SetBpmAction", "SetMasterVolumeAction", "SetMasterPanAction", "SetProjectScaleRootAction",
-        "SetProjectScaleTypeAction", "SetEffectOutputBusTargetLevelAction", "SetEffectChainOutputGainAction",
-        "SetInstrumentOutputGainAction", "SetInstrumentOutputPanAction", "SetTrackVolumeAction", "SetTrackPanAction",
-        "SetTrackSurroundPanAction", "SetTrackInputGainAction", "SetTrackDelayOffsetAction",
-        "SetTrackMidiPlaybackOffsetAction", "SetInternalInstrumentStateAction", "SetInstrumentModulatorStateAction",
-        "SetEffectPropertiesAction", "SetEffectColorAction", "SetInternalEffectStateAction",
-        "SetEffectModulatorStateAction", "SetMidiEffectStateAction", "SetMidiEffectColorAction",
-        "SetMidiEffectModulatorStateAction", "SetMasterEffectPropertiesAction", "SetMasterInternalEffectStateAction",
-        "SetMasterEffectModulatorStateAction", "MoveAutomationPointAction", "SetAutomationPointCurveAction",
-        "MoveContentAction", "ResizeContentAction", "SetContentNotesAction", "SetContentSelectedNotesAction",
-        "SetContentSingerLyricsAction", "SetContentSingerLyricGroupsAction", "SetContentSingerPhonemeOverridesAction",
-        "SetContentSingerPhonemeTimingAction", "SetContentSingerSubbankAction", "SetSampleGainAction",
-        "SetContentFadesAction", "SetContentGeneratorConfigAction", "SetBeatsDrumParamAction",
-        "SetBeatsEngineStateAction"};
+    const std::set<juce::String> mergeable = {"SetBpmAction",
+                                              "SetMasterVolumeAction",
+                                              "SetMasterPanAction",
+                                              "SetProjectScaleRootAction",
+                                              "SetProjectScaleTypeAction",
+                                              "SetEffectOutputBusTargetLevelAction",
+                                              "SetEffectChainOutputGainAction",
+                                              "SetInstrumentOutputGainAction",
+                                              "SetInstrumentOutputPanAction",
+                                              "SetTrackVolumeAction",
+                                              "SetTrackPanAction",
+                                              "SetTrackSurroundPanAction",
+                                              "SetTrackInputGainAction",
+                                              "SetTrackDelayOffsetAction",
+                                              "SetTrackMidiPlaybackOffsetAction",
+                                              "SetInternalInstrumentStateAction",
+                                              "SetInstrumentModulatorStateAction",
+                                              "SetEffectPropertiesAction",
+                                              "SetEffectColorAction",
+                                              "SetInternalEffectStateAction",
+                                              "SetEffectModulatorStateAction",
+                                              "SetMidiEffectStateAction",
+                                              "SetMidiEffectColorAction",
+                                              "SetMidiEffectModulatorStateAction",
+                                              "SetMasterEffectPropertiesAction",
+                                              "SetMasterInternalEffectStateAction",
+                                              "SetMasterEffectModulatorStateAction",
+                                              "MoveAutomationPointAction",
+                                              "SetAutomationPointCurveAction",
+                                              "MoveContentAction",
+                                              "ResizeContentAction",
+                                              "SetContentNotesAction",
+                                              "SetContentSelectedNotesAction",
+                                              "SetContentSingerLyricsAction",
+                                              "SetContentSingerLyricGroupsAction",
+                                              "SetContentSingerPhonemeOverridesAction",
+                                              "SetContentSingerPhonemeTimingAction",
+                                              "SetContentSingerSubbankAction",
+                                              "SetSampleGainAction",
+                                              "SetContentFadesAction",
+                                              "SetContentGeneratorConfigAction",
+                                              "SetBeatsDrumParamAction",
+                                              "SetBeatsEngineStateAction"};
     ASSERT_EQ(mergeable.size(), 43u);
     for (size_t i = 0; i < actionAlternativeCount; ++i)
         EXPECT_EQ(actionKindMayMerge(i), mergeable.count(actionTypeNameAt(i)) == 1) << actionTypeNameAt(i);
@@ -80,8 +111,9 @@ TEST(ActionInfo, LogEntryListsTypeDescriptionTimestampUndoableInOrder)
     SetBpmAction action;
     action.metadata.timestamp = 1234567890123;
     const auto entry = actionLogEntryToVar(action);
-    EXPECT_EQ(juce::JSON::toString(entry, true),
-              R"({"type": "SetBpmAction", "description": "Set BPM", "timestamp": 1234567890123, "undoable": true})");
+    EXPECT_EQ(
+        juce::JSON::toString(entry, true),
+        R"({"type": "SetBpmAction", "description": "Set BPM", "timestamp": 1234567890123, "undoable": true})");
     SetBpmAction unlabelled;
     unlabelled.metadata.description = {};
     EXPECT_TRUE(actionLogEntryToVar(unlabelled).hasProperty("description"));
@@ -137,9 +169,14 @@ TEST(ActionCodec, SetBpmReadsWithTheTolerantRules)
         const char* payload;
         double bpm;
     };
-    const Case cases[] = {{"null", 120.0},           {"{}", 120.0},           {R"({"bpm": "fast"})", 120.0},
-                          {R"({"bpm": "0"})", 0.0},  {R"({"bpm": "96.5"})", 96.5}, {R"({"bpm": true})", 120.0},
-                          {R"({"bpm": 140})", 140.0}, {"[1, 2]", 120.0}};
+    const Case cases[] = {{"null", 120.0},
+                          {"{}", 120.0},
+                          {R"({"bpm": "fast"})", 120.0},
+                          {R"({"bpm": "0"})", 0.0},
+                          {R"({"bpm": "96.5"})", 96.5},
+                          {R"({"bpm": true})", 120.0},
+                          {R"({"bpm": 140})", 140.0},
+                          {"[1, 2]", 120.0}};
     for (const auto& c : cases)
     {
         bool known = false;
@@ -178,7 +215,8 @@ TEST(ActionCodec, ListPayloadsKeepOptionalKeysOut)
     EXPECT_FALSE(text.contains("bass"));
     EXPECT_FALSE(text.contains("inversion"));
 
-    const auto tempo = actionFromVar("SetTempoMapAction", juce::JSON::parse(R"({"points": [{"beat": 8, "curve": 3}]})"));
+    const auto tempo =
+        actionFromVar("SetTempoMapAction", juce::JSON::parse(R"({"points": [{"beat": 8, "curve": 3}]})"));
     const auto& points = tempo.get<SetTempoMapAction>().points;
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].beat, 8.0);

@@ -33,7 +33,7 @@ AppState projectWithClips(int clips, int notesPerClip)
         c.name = "Clip " + juce::String(i);
         c.notesData = bigNotes(notesPerClip);
         state.contents.set(i, c);
-        state.tracks.edit((size_t) c.trackIndex).contentIds.push_back(i);
+        state.tracks.edit((size_t)c.trackIndex).contentIds.push_back(i);
     }
     state.nextContentId = clips + 1;
     return state;
@@ -43,7 +43,10 @@ struct ClockedStore
 {
     juce::int64 nowMs = 0;
     StateStore store;
-    explicit ClockedStore(const AppState& initial) : store(initial) { store.setClock([this] { return nowMs += 1000; }); }
+    explicit ClockedStore(const AppState& initial) : store(initial)
+    {
+        store.setClock([this] { return nowMs += 1000; });
+    }
 };
 
 SetTrackVolumeAction volume(int track, float value)
@@ -67,7 +70,7 @@ TEST(HistoryMemory, SnapshotsThatDifferInOneVolumeShareTheirClips)
 {
     ClockedStore s(projectWithClips(200, 100));
     for (int i = 0; i < 10; ++i)
-        s.store.dispatch(volume(i % 8, 0.1f * (float) i));
+        s.store.dispatch(volume(i % 8, 0.1f * (float)i));
     const auto usage = s.store.historyMemoryUsage();
     EXPECT_EQ(usage.entryCount, 10u);
     // Each step keeps a state record, one track and the small tables; the
@@ -80,7 +83,7 @@ TEST(HistoryMemory, TrimStopsAtTheMinimumEntryCount)
 {
     ClockedStore s(makeDefaultAppState(2));
     for (int i = 0; i < 4; ++i)
-        s.store.dispatch(volume(0, 0.1f * (float) (i + 1)));
+        s.store.dispatch(volume(0, 0.1f * (float)(i + 1)));
     EXPECT_EQ(s.store.trimHistoryToMemoryBudget(0, 4), 0u);
     EXPECT_EQ(s.store.trimHistoryToMemoryBudget(0, 2), 2u);
     EXPECT_EQ(s.store.undoCount(), 2u);
@@ -100,7 +103,7 @@ TEST(HistoryMemory, TrimDropsTheOldEntryThatAloneHoldsALargeValue)
     replaced.contents.set(1, small);
     s.store.replaceState(replaced, false);
     for (int i = 0; i < 3; ++i)
-        s.store.dispatch(volume(1, 0.2f * (float) (i + 1)));
+        s.store.dispatch(volume(1, 0.2f * (float)(i + 1)));
 
     const auto before = s.store.historyMemoryUsage().bytes;
     ASSERT_GT(before, 5000u * 64);

@@ -2,38 +2,18 @@
 #include "Corvane/Store/RecordJson.h"
 #include "Corvane/Store/StateComparison.h"
 
+#include "JsonTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
 using namespace CorvaneStore;
+using namespace CorvaneTest;
 
 namespace
 {
-juce::var parse(const char* json)
-{
-    auto value = juce::JSON::parse(juce::String::fromUTF8(json));
-    EXPECT_FALSE(value.isVoid()) << "bad test JSON: " << json;
-    return value;
-}
-
-// Written records must survive the trip through JSON text, not only through
-// the in-memory value.
-juce::var throughText(const juce::var& value)
-{
-    return juce::JSON::parse(juce::JSON::toString(value, true));
-}
-
-std::vector<std::string> keysOf(const juce::var& value)
-{
-    std::vector<std::string> keys;
-    if (auto* object = value.getDynamicObject())
-        for (const auto& property : object->getProperties())
-            keys.push_back(property.name.toString().toStdString());
-    return keys;
-}
-
 std::vector<double> numbersOf(const juce::var& value)
 {
     std::vector<double> numbers;

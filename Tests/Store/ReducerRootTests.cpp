@@ -46,10 +46,11 @@ struct Fixture
     void put(const ContentState& c)
     {
         state.contents.set(c.id, c);
-        state.tracks.edit((size_t) c.trackIndex).contentIds.push_back(c.id);
+        state.tracks.edit((size_t)c.trackIndex).contentIds.push_back(c.id);
     }
 
-    ContentState notesClip(juce::int64 id, double start, double length, juce::Array<juce::var> notes, int track = 0)
+    ContentState notesClip(juce::int64 id, double start, double length, juce::Array<juce::var> notes,
+                           int track = 0)
     {
         ContentState c;
         c.id = id;
@@ -112,7 +113,8 @@ TEST(ReducerRoot, TempoAndVolumeClampsAndNonFiniteValues)
 TEST(ReducerRoot, TempoChangeKeepsLauncherAudioDurationsInSeconds)
 {
     auto state = makeDefaultAppState(1);
-    state.global.tempoPoints = {Corvane::TempoPoint{0, 120, false, 0, false}, Corvane::TempoPoint{8, 90, false, 0, false}};
+    state.global.tempoPoints = {Corvane::TempoPoint{0, 120, false, 0, false},
+                                Corvane::TempoPoint{8, 90, false, 0, false}};
     ContentState audio;
     audio.id = 1;
     audio.type = ContentType::sample;
@@ -139,7 +141,8 @@ TEST(ReducerRoot, TempoChangeKeepsLauncherAudioDurationsInSeconds)
 TEST(ReducerRoot, StateEqualsComparesJsonText)
 {
     EXPECT_TRUE(stateEquals({}, {}));
-    EXPECT_TRUE(stateEquals(juce::JSON::parse(R"({"a": [1, 2.5]})"), juce::JSON::parse(R"({"a": [1, 2.5]})")));
+    EXPECT_TRUE(
+        stateEquals(juce::JSON::parse(R"({"a": [1, 2.5]})"), juce::JSON::parse(R"({"a": [1, 2.5]})")));
     EXPECT_FALSE(stateEquals(juce::JSON::parse(R"({"a": 1})"), juce::JSON::parse(R"({"a": 2})")));
     EXPECT_FALSE(stateEquals(juce::JSON::parse(R"({"a": 1})"), juce::JSON::parse("[1]")));
     EXPECT_TRUE(stateEquals(3, 3.0));

@@ -2,6 +2,8 @@
 #include "Corvane/Store/ActionCodec.h"
 #include "Corvane/Store/ActionInfo.h"
 
+#include "JsonTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,23 +12,10 @@
 #include <vector>
 
 using namespace CorvaneStore;
+using namespace CorvaneTest;
 
 namespace
 {
-juce::var parse(const char* json)
-{
-    auto value = juce::JSON::parse(juce::String::fromUTF8(json));
-    EXPECT_FALSE(value.isVoid()) << "bad test JSON: " << json;
-    return value;
-}
-
-// Payloads must survive JSON text (traces, the collaboration wire), not
-// only the in-memory value.
-juce::var throughText(const juce::var& value)
-{
-    return juce::JSON::parse(juce::JSON::toString(value, true));
-}
-
 // Exact text: kinds (bool against number), key order and values all count.
 std::string textOf(const juce::var& value)
 {

@@ -38,7 +38,8 @@ TEST(SharedIdMap, BehavesLikeAMapUnderRandomEditsAndKeepsOldCopiesIntact)
 
     for (int step = 0; step < 3000; ++step)
     {
-        const std::int64_t id = (random() % 3 == 0) ? (std::int64_t(1) << 52) + random() % 50 : random() % 300;
+        const std::int64_t id =
+            (random() % 3 == 0) ? (std::int64_t(1) << 52) + random() % 50 : random() % 300;
         switch (random() % 4)
         {
         case 0:

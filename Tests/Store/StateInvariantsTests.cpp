@@ -27,8 +27,8 @@ void addClip(AppState& state, juce::int64 id, int track, juce::int64 source = 0,
     clip.sourceContentId = source;
     clip.type = type;
     state.contents.set(id, clip);
-    if (track >= 0 && track < (int) state.tracks.size())
-        state.tracks.edit((size_t) track).contentIds.push_back(id);
+    if (track >= 0 && track < (int)state.tracks.size())
+        state.tracks.edit((size_t)track).contentIds.push_back(id);
 }
 
 std::vector<juce::String> codes(const AppState& state)
@@ -109,18 +109,19 @@ TEST(StateInvariants, ReportsEachKindOfBreach)
     state.transport.previewContentId = 501;
 
     const auto found = codes(state);
-    for (const char* code : {"track_id_invalid", "track_id_duplicate", "track_content_missing",
-                             "track_content_owner_mismatch", "content_track_index_invalid",
-                             "content_not_listed_in_owner", "alias_source_missing", "alias_source_type_mismatch",
-                             "selected_track_invalid", "selected_content_dangling", "note_selection_out_of_range",
-                             "editing_content_dangling", "preview_content_dangling", "routing_self_edge",
-                             "routing_target_missing"})
+    for (const char* code :
+         {"track_id_invalid", "track_id_duplicate", "track_content_missing", "track_content_owner_mismatch",
+          "content_track_index_invalid", "content_not_listed_in_owner", "alias_source_missing",
+          "alias_source_type_mismatch", "selected_track_invalid", "selected_content_dangling",
+          "note_selection_out_of_range", "editing_content_dangling", "preview_content_dangling",
+          "routing_self_edge", "routing_target_missing"})
         EXPECT_NE(std::find(found.begin(), found.end(), juce::String(code)), found.end()) << code;
 
     // One note-selection report per clip, and messages carry the ids.
     EXPECT_EQ(std::count(found.begin(), found.end(), juce::String("note_selection_out_of_range")), 1);
     const auto all = validateStateInvariants(state);
-    const auto dup = std::find_if(all.begin(), all.end(), [](auto& v) { return v.code == "track_id_duplicate"; });
+    const auto dup =
+        std::find_if(all.begin(), all.end(), [](auto& v) { return v.code == "track_id_duplicate"; });
     EXPECT_EQ(dup->message, "Duplicate trackId " + juce::String(state.tracks[1].trackId) + " detected.");
     const auto note =
         std::find_if(all.begin(), all.end(), [](auto& v) { return v.code == "note_selection_out_of_range"; });

@@ -19,10 +19,13 @@ ContentState clip(juce::int64 id, int track, juce::int64 source = 0)
 void place(AppState& state, const ContentState& c)
 {
     state.contents.set(c.id, c);
-    state.tracks.edit((size_t) c.trackIndex).contentIds.push_back(c.id);
+    state.tracks.edit((size_t)c.trackIndex).contentIds.push_back(c.id);
 }
 
-juce::var parse(const char* text) { return juce::JSON::parse(text); }
+juce::var parse(const char* text)
+{
+    return juce::JSON::parse(text);
+}
 } // namespace
 
 TEST(StateComparison, ToleranceAndExactFields)
@@ -106,7 +109,7 @@ TEST(StateQueries, DefaultStateMatchesANewProject)
     ASSERT_EQ(state.tracks.size(), 3u);
     for (int i = 0; i < 3; ++i)
     {
-        const auto& t = state.tracks[(size_t) i];
+        const auto& t = state.tracks[(size_t)i];
         EXPECT_EQ(t.trackId, i + 1);
         EXPECT_EQ(t.index, i);
         EXPECT_EQ(t.name, "Track " + juce::String(i + 1));

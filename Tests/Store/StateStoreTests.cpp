@@ -52,12 +52,13 @@ TEST(StateStore, ActionThatChangesNothingIsDroppedSilently)
     ASSERT_EQ(store.redoCount(), 1u);
 
     Recorder recorder;
-    store.addListener([&](const Action& a, const AppState&, const AppState&) { recorder.heard.push_back(actionTypeName(a)); });
+    store.addListener([&](const Action& a, const AppState&, const AppState&)
+                      { recorder.heard.push_back(actionTypeName(a)); });
     store.subscribe([&](const AppState&) { ++recorder.subscriberCalls; });
     const auto revision = store.getHistoryRevision();
 
-    store.dispatch(bpm(120));          // already 120
-    store.dispatch(bpm(120.00005));    // within the tolerance
+    store.dispatch(bpm(120));       // already 120
+    store.dispatch(bpm(120.00005)); // within the tolerance
 
     EXPECT_TRUE(recorder.heard.empty());
     EXPECT_EQ(recorder.subscriberCalls, 0);
@@ -71,13 +72,16 @@ TEST(StateStore, ChangeIsAnnouncedToListenersThenHookThenSubscribers)
     StateStore store;
     std::vector<std::string> order;
     double beforeBpm = 0, afterBpm = 0;
-    store.addListener([&](const Action& a, const AppState& before, const AppState& after) {
-        order.push_back("listener:" + actionTypeName(a).toStdString());
-        beforeBpm = before.global.bpm;
-        afterBpm = after.global.bpm;
-    });
+    store.addListener(
+        [&](const Action& a, const AppState& before, const AppState& after)
+        {
+            order.push_back("listener:" + actionTypeName(a).toStdString());
+            beforeBpm = before.global.bpm;
+            afterBpm = after.global.bpm;
+        });
     store.onUndoEntryAdded = [&](const AppState&, const AppState&) { order.push_back("added"); };
-    store.subscribe([&](const AppState& s) { order.push_back("subscriber:" + std::to_string((int) s.global.bpm)); });
+    store.subscribe([&](const AppState& s)
+                    { order.push_back("subscriber:" + std::to_string((int)s.global.bpm)); });
 
     store.dispatch(bpm(90));
 
@@ -126,14 +130,15 @@ TEST(StateStore, NestedDispatchFromListenerCompletesBeforeRemainingListeners)
 {
     StateStore store;
     std::vector<std::string> order;
-    store.addListener([&](const Action& a, const AppState&, const AppState& after) {
-        order.push_back("first:" + actionTypeName(a).toStdString());
-        if (a.holds<SetBpmAction>() && after.global.bpm == 90)
-            store.dispatch(volume(0, 0.25f));
-    });
-    store.addListener([&](const Action& a, const AppState&, const AppState&) {
-        order.push_back("second:" + actionTypeName(a).toStdString());
-    });
+    store.addListener(
+        [&](const Action& a, const AppState&, const AppState& after)
+        {
+            order.push_back("first:" + actionTypeName(a).toStdString());
+            if (a.holds<SetBpmAction>() && after.global.bpm == 90)
+                store.dispatch(volume(0, 0.25f));
+        });
+    store.addListener([&](const Action& a, const AppState&, const AppState&)
+                      { order.push_back("second:" + actionTypeName(a).toStdString()); });
 
     store.dispatch(bpm(90));
 
@@ -145,7 +150,8 @@ TEST(StateStore, ListenerAndSubscriberRemoval)
 {
     StateStore store;
     int listenerCalls = 0, subscriberCalls = 0;
-    const auto listener = store.addListener([&](const Action&, const AppState&, const AppState&) { ++listenerCalls; });
+    const auto listener =
+        store.addListener([&](const Action&, const AppState&, const AppState&) { ++listenerCalls; });
     const auto subscriber = store.subscribe([&](const AppState&) { ++subscriberCalls; });
     store.removeListener(9999);
     store.unsubscribe(9999);

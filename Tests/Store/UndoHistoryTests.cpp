@@ -1,6 +1,8 @@
 #include "Corvane/Store/Action.h"
 #include "Corvane/Store/StateQueries.h"
 #include "Corvane/Store/StateStore.h"
+#include "Corvane/Store/ActionInfo.h"
+#include "Corvane/Store/UndoEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,12 @@ struct ClockedStore
     juce::int64 nowMs = 1'000'000;
     StateStore store;
 
-    ClockedStore() { store.setClock([this] { return nowMs; }); }
+    ClockedStore()
+    {
+        store.setClock([this] { return nowMs; });
+    }
 
-    float volumeOf(int track) const { return store.getState().tracks[(size_t) track].volume; }
+    float volumeOf(int track) const { return store.getState().tracks[(size_t)track].volume; }
 };
 
 SetTrackVolumeAction volume(int track, float value, bool coalesce = true)
@@ -205,10 +210,12 @@ TEST(UndoHistory, UndoIsAnnouncedAsTheUndoActionWithBothStates)
     s.store.dispatch(bpm(90));
     std::vector<std::pair<double, double>> seen;
     double subscriberBpm = 0;
-    s.store.addListener([&](const Action& a, const AppState& before, const AppState& after) {
-        if (a.holds<UndoAction>())
-            seen.emplace_back(before.global.bpm, after.global.bpm);
-    });
+    s.store.addListener(
+        [&](const Action& a, const AppState& before, const AppState& after)
+        {
+            if (a.holds<UndoAction>())
+                seen.emplace_back(before.global.bpm, after.global.bpm);
+        });
     s.store.subscribe([&](const AppState& st) { subscriberBpm = st.global.bpm; });
     s.store.dispatch(UndoAction{});
     EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{90.0, 120.0}}));
@@ -300,4 +307,52 @@ TEST(UndoHistory, HooksFireForPushGroupAndMerge)
     s.store.endUndoGroup();
     EXPECT_EQ(added, 2);
     EXPECT_EQ(merged, 1);
+}
+
+TEST(UndoHistory, MergeTargetsFollowEachKindsIdentifyingFields)
+{
+    auto effect = [](int track, int slot, float mix)
+    {
+        SetEffectPropertiesAction a;
+        a.trackIndex = track;
+        a.slotIndex = slot;
+        a.mixLevel = mix;
+        return Action(a);
+    };
+    auto point = [](const char* parameter, int index, double beat)
+    {
+        MoveAutomationPointAction a;
+        a.parameterId = parameter;
+        a.pointIndex = index;
+        a.newBeatPosition = beat;
+        return Action(a);
+    };
+    auto drum = [](int row, const char* param)
+    {
+        SetBeatsDrumParamAction a;
+        a.drumTrack = row;
+        a.param = param;
+        return Action(a);
+    };
+    struct Case
+    {
+        Action previous;
+        Action next;
+        bool merges;
+    };
+    const Case cases[] = {
+        {effect(1, 2, 0.1f), effect(1, 2, 0.9f), true},
+        {effect(1, 2, 0.1f), effect(1, 3, 0.1f), false},
+        {effect(1, 2, 0.1f), effect(0, 2, 0.1f), false},
+        {point("volume", 4, 1.0), point("volume", 4, 2.0), true},
+        {point("volume", 4, 1.0), point("pan", 4, 1.0), false},
+        {point("volume", 4, 1.0), point("volume", 5, 1.0), false},
+        {drum(3, "volume"), drum(3, "volume"), true},
+        {drum(3, "volume"), drum(3, "pitch"), false},
+        {Action(bpm(90)), Action(bpm(100)), true},
+        {Action(bpm(90)), Action(volume(0, 0.5f)), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(actionsShareMergeTarget(c.previous, c.next), c.merges)
+            << actionTypeName(c.previous) << " -> " << actionTypeName(c.next);
 }

@@ -70,10 +70,22 @@ int levelFromSettingsFile(const juce::File& settingsFile)
     return levelFromName(xml->getStringAttribute("logLevel"));
 }
 
-void setLevel(int value) { levelPreference.store(value); }
-int level() { return levelPreference.load(); }
-void setVerboseRun(bool value) { verboseRunFlag.store(value); }
-void setTestRun(bool value) { testRunFlag.store(value); }
+void setLevel(int value)
+{
+    levelPreference.store(value);
+}
+int level()
+{
+    return levelPreference.load();
+}
+void setVerboseRun(bool value)
+{
+    verboseRunFlag.store(value);
+}
+void setTestRun(bool value)
+{
+    testRunFlag.store(value);
+}
 
 int effectiveLevel()
 {
@@ -109,7 +121,7 @@ juce::String logLevelBanner()
 
 int classify(const juce::String& message)
 {
-    static const char* const errorWords[] = {"error",  "fail",    "fatal", "exception", "could not",
+    static const char* const errorWords[] = {"error",    "fail",   "fatal", "exception", "could not",
                                              "couldn't", "cannot", "can't", "unable to"};
     for (auto* word : errorWords)
         if (message.containsIgnoreCase(word))
@@ -157,7 +169,10 @@ void verbose(const juce::String& message)
         write("[VERBOSE] " + message);
 }
 
-void logUnfiltered(const juce::String& message) { write(message); }
+void logUnfiltered(const juce::String& message)
+{
+    write(message);
+}
 
 juce::File logFile()
 {
@@ -217,8 +232,8 @@ void open()
     else if (restart.oldSize > restartLimitBytes)
     {
         logUnfiltered("The log is " + megabytes(restart.oldSize) + " MB" +
-                      " but could not be started over - is another program holding " + file.getFullPathName() +
-                      " open?");
+                      " but could not be started over - is another program holding " +
+                      file.getFullPathName() + " open?");
     }
 
     auto* previous = installedLogger;
@@ -234,5 +249,8 @@ void close()
     installedLogger = nullptr;
 }
 
-void ForwardingLogger::logMessage(const juce::String& message) { log(message); }
+void ForwardingLogger::logMessage(const juce::String& message)
+{
+    log(message);
+}
 } // namespace Corvane::AppLog

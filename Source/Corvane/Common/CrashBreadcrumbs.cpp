@@ -38,15 +38,15 @@ void recordCrashBreadcrumb(const juce::String& text)
     const auto now = juce::Time::currentTimeMillis();
 
     const auto newest = newestSlot.load();
-    if (newest >= 0 && std::strcmp(slots[(size_t) newest].text, truncated) == 0)
+    if (newest >= 0 && std::strcmp(slots[(size_t)newest].text, truncated) == 0)
     {
-        slots[(size_t) newest].timeMs.store(now);
+        slots[(size_t)newest].timeMs.store(now);
         return;
     }
 
     const auto index = static_cast<int>(writeCounter.fetch_add(1) % slotCount);
-    std::memcpy(slots[(size_t) index].text, truncated, sizeof(truncated));
-    slots[(size_t) index].timeMs.store(now);
+    std::memcpy(slots[(size_t)index].text, truncated, sizeof(truncated));
+    slots[(size_t)index].timeMs.store(now);
     newestSlot.store(index);
 }
 

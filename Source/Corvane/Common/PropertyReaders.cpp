@@ -11,7 +11,10 @@ juce::var fetch(const juce::var& object, const juce::String& key)
     return object.getProperty(juce::Identifier(key), juce::var());
 }
 
-bool isNumber(const juce::var& value) { return value.isInt() || value.isInt64() || value.isDouble(); }
+bool isNumber(const juce::var& value)
+{
+    return value.isInt() || value.isInt64() || value.isDouble();
+}
 
 // A parsed zero counts only for the exact texts given.
 bool parsedDouble(const juce::String& text, double& out)
@@ -130,7 +133,8 @@ bool readBoolProperty(const juce::var& object, const juce::String& key, bool fal
     return fallback;
 }
 
-juce::String readStringProperty(const juce::var& object, const juce::String& key, const juce::String& fallback)
+juce::String readStringProperty(const juce::var& object, const juce::String& key,
+                                const juce::String& fallback)
 {
     const auto value = fetch(object, key);
     if (value.isVoid())
@@ -138,4 +142,7 @@ juce::String readStringProperty(const juce::var& object, const juce::String& key
     return value.toString();
 }
 
-juce::var readVarProperty(const juce::var& object, const juce::String& key) { return fetch(object, key); }
+juce::var readVarProperty(const juce::var& object, const juce::String& key)
+{
+    return fetch(object, key);
+}

@@ -9,7 +9,8 @@ juce::int64 readInt64Property(const juce::var& object, const juce::String& key, 
 float readFloatProperty(const juce::var& object, const juce::String& key, float fallback);
 double readDoubleProperty(const juce::var& object, const juce::String& key, double fallback);
 bool readBoolProperty(const juce::var& object, const juce::String& key, bool fallback);
-juce::String readStringProperty(const juce::var& object, const juce::String& key, const juce::String& fallback);
+juce::String readStringProperty(const juce::var& object, const juce::String& key,
+                                const juce::String& fallback);
 
 // The property as it is, or void when the value is no object or lacks it.
 juce::var readVarProperty(const juce::var& object, const juce::String& key);

@@ -12,9 +12,18 @@ thread_local int renderDepth = 0;
 std::atomic<std::uint64_t> rtSanityViolationCount{0};
 } // namespace
 
-void enterRenderPath() noexcept { ++renderDepth; }
-void leaveRenderPath() noexcept { --renderDepth; }
-bool isOnRenderPath() noexcept { return renderDepth > 0; }
+void enterRenderPath() noexcept
+{
+    ++renderDepth;
+}
+void leaveRenderPath() noexcept
+{
+    --renderDepth;
+}
+bool isOnRenderPath() noexcept
+{
+    return renderDepth > 0;
+}
 
 void check(const char* name) noexcept
 {
@@ -25,13 +34,17 @@ void check(const char* name) noexcept
         return;
     try
     {
-        juce::Logger::writeToLog(juce::String("[RT-SANITY] non-realtime-safe API entered on the realtime render path: ") +
-                                 (name != nullptr ? juce::String(name) : juce::String("<unnamed>")));
+        juce::Logger::writeToLog(
+            juce::String("[RT-SANITY] non-realtime-safe API entered on the realtime render path: ") +
+            (name != nullptr ? juce::String(name) : juce::String("<unnamed>")));
     }
     catch (...)
     {
     }
 }
 
-std::uint64_t violationCount() noexcept { return rtSanityViolationCount.load(); }
+std::uint64_t violationCount() noexcept
+{
+    return rtSanityViolationCount.load();
+}
 } // namespace Corvane::RtSanity

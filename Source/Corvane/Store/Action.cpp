@@ -6,38 +6,30 @@ namespace
 {
 // Per-alternative copy, move and destroy, built from the type list in one
 // place so that no other translation unit instantiates them.
-template <class... Ts>
-struct Lifetime
+template <class... Ts> struct Lifetime
 {
     using Copy = void (*)(void*, const void*);
     using Move = void (*)(void*, void*);
     using Destroy = void (*)(void*);
 
-    template <class T>
-    static void copyOne(void* destination, const void* source)
+    template <class T> static void copyOne(void* destination, const void* source)
     {
         new (destination) T(*std::launder(static_cast<const T*>(source)));
     }
 
-    template <class T>
-    static void moveOne(void* destination, void* source)
+    template <class T> static void moveOne(void* destination, void* source)
     {
         new (destination) T(std::move(*std::launder(static_cast<T*>(source))));
     }
 
-    template <class T>
-    static void destroyOne(void* object)
-    {
-        std::launder(static_cast<T*>(object))->~T();
-    }
+    template <class T> static void destroyOne(void* object) { std::launder(static_cast<T*>(object))->~T(); }
 
     static constexpr Copy copy[] = {&copyOne<Ts>...};
     static constexpr Move move[] = {&moveOne<Ts>...};
     static constexpr Destroy destroy[] = {&destroyOne<Ts>...};
 };
 
-template <class... Ts>
-constexpr auto lifetimeOf(const ActionTypeList<Ts...>*)
+template <class... Ts> constexpr auto lifetimeOf(const ActionTypeList<Ts...>*)
 {
     return Lifetime<Ts...>{};
 }
@@ -80,5 +72,8 @@ Action& Action::operator=(Action&& other) noexcept
     return *this;
 }
 
-Action::~Action() { Tables::destroy[kind](storage); }
+Action::~Action()
+{
+    Tables::destroy[kind](storage);
+}
 } // namespace CorvaneStore

@@ -13,8 +13,7 @@ namespace
 {
 using Reader = Action (*)(const juce::var&);
 
-template <class A>
-Action readAlternative(const juce::var& payload)
+template <class A> Action readAlternative(const juce::var& payload)
 {
     // Defaults first: fresh metadata (label, time of reading, flags) and fields.
     A action{};
@@ -22,8 +21,7 @@ Action readAlternative(const juce::var& payload)
     return Action(std::move(action));
 }
 
-template <class... Ts>
-constexpr std::array<Reader, sizeof...(Ts)> makeReaders(const ActionTypeList<Ts...>*)
+template <class... Ts> constexpr std::array<Reader, sizeof...(Ts)> makeReaders(const ActionTypeList<Ts...>*)
 {
     return {&readAlternative<Ts>...};
 }
@@ -84,9 +82,11 @@ bool actionsHaveEqualFields(const Action& a, const Action& b)
 {
     if (a.index() != b.index())
         return false;
-    return a.visit([&b](const auto& first) {
-        using A = std::decay_t<decltype(first)>;
-        return PayloadCodec::valuesEqual(first, *b.getIf<A>());
-    });
+    return a.visit(
+        [&b](const auto& first)
+        {
+            using A = std::decay_t<decltype(first)>;
+            return PayloadCodec::valuesEqual(first, *b.getIf<A>());
+        });
 }
 } // namespace CorvaneStore

@@ -16,7 +16,8 @@ juce::String typeNameFromRtti(const char* mangled)
 {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    juce::String text = (status == 0 && demangled != nullptr) ? juce::String(demangled) : juce::String(mangled);
+    juce::String text =
+        (status == 0 && demangled != nullptr) ? juce::String(demangled) : juce::String(mangled);
     std::free(demangled);
 
     const auto last = text.lastIndexOf("Action");
@@ -28,8 +29,7 @@ juce::String typeNameFromRtti(const char* mangled)
     return text.substring(start, last + 6);
 }
 
-template <class T>
-juce::String typeNameOf()
+template <class T> juce::String typeNameOf()
 {
     return typeNameFromRtti(typeid(T).name());
 }
@@ -52,14 +52,17 @@ constexpr std::array<bool, actionAlternativeCount> makeMergeTable()
                              146, 166, 167, 169, 170, 171, 172, 173, 175, 176, 182, 188, 191};
     static_assert(sizeof(kinds) / sizeof(kinds[0]) == 43);
     for (auto k : kinds)
-        table[(std::size_t) k] = true;
+        table[(std::size_t)k] = true;
     return table;
 }
 
 constexpr auto mergeTable = makeMergeTable();
 } // namespace
 
-std::size_t actionIndex(const Action& action) { return action.index(); }
+std::size_t actionIndex(const Action& action)
+{
+    return action.index();
+}
 
 ActionMetadata& actionCommonTail(Action& action)
 {
@@ -68,12 +71,19 @@ ActionMetadata& actionCommonTail(Action& action)
 
 const ActionMetadata& actionCommonTail(const Action& action)
 {
-    return action.visit([](const auto& alternative) -> const ActionMetadata& { return alternative.metadata; });
+    return action.visit([](const auto& alternative) -> const ActionMetadata&
+                        { return alternative.metadata; });
 }
 
-juce::String actionDescription(const Action& action) { return actionCommonTail(action).description; }
+juce::String actionDescription(const Action& action)
+{
+    return actionCommonTail(action).description;
+}
 
-bool actionIsUndoable(const Action& action) { return actionCommonTail(action).undoable; }
+bool actionIsUndoable(const Action& action)
+{
+    return actionCommonTail(action).undoable;
+}
 
 bool actionKindMayMerge(std::size_t alternativeIndex)
 {

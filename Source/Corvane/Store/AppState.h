@@ -153,5 +153,8 @@ struct AppState
 // Whole-state comparison with the store's tolerance (every member but
 // automationValueSpace).
 bool operator==(const AppState& a, const AppState& b);
-inline bool operator!=(const AppState& a, const AppState& b) { return !(a == b); }
+inline bool operator!=(const AppState& a, const AppState& b)
+{
+    return !(a == b);
+}
 } // namespace CorvaneStore

@@ -49,14 +49,18 @@ public:
             if (firstTime(s.view.clipboardContents.nodeAddress(i)))
                 content(s.view.clipboardContents[i]);
 
-        for (const auto* text : {&s.projectPath, &s.projectTitle, &s.comment, &s.author, &s.genre, &s.appVersion})
+        for (const auto* text :
+             {&s.projectPath, &s.projectTitle, &s.comment, &s.author, &s.genre, &s.appVersion})
             string(*text);
     }
 
 private:
     std::unordered_set<const void*> countedBuffers;
 
-    bool firstTime(const void* address) { return address != nullptr && countedBuffers.insert(address).second; }
+    bool firstTime(const void* address)
+    {
+        return address != nullptr && countedBuffers.insert(address).second;
+    }
 
     void string(const juce::String& text)
     {
@@ -96,8 +100,7 @@ private:
         }
     }
 
-    template <class T>
-    void plainList(const std::vector<T>& list)
+    template <class T> void plainList(const std::vector<T>& list)
     {
         if (!list.empty())
             totalBytes += list.size() * sizeof(T) + 24;
@@ -148,9 +151,9 @@ private:
     void track(const TrackState& t)
     {
         totalBytes += sizeof(TrackState);
-        for (const auto* text : {&t.name, &t.trackUid, &t.customColor, &t.iconFileName, &t.instrumentPluginPath,
-                                 &t.instrumentPluginStateBase64, &t.internalInstrumentId, &t.beatsKitName,
-                                 &t.visibleAutomationParam})
+        for (const auto* text : {&t.name, &t.trackUid, &t.customColor, &t.iconFileName,
+                                 &t.instrumentPluginPath, &t.instrumentPluginStateBase64,
+                                 &t.internalInstrumentId, &t.beatsKitName, &t.visibleAutomationParam})
             string(*text);
         json(t.internalInstrumentState);
         json(t.instrumentModulatorSlots);
@@ -172,11 +175,11 @@ private:
     {
         totalBytes += sizeof(ContentState) + 48;
         for (const auto* text : {&c.name, &c.sampleFilePath, &c.beatsGridData, &c.beatsVelocityData,
-                                 &c.beatsPanData, &c.singerLyrics, &c.singerPhonemeOverrides, &c.singerSubbank,
-                                 &c.singerRenderedAudioPath, &c.singerRenderedSignature})
+                                 &c.beatsPanData, &c.singerLyrics, &c.singerPhonemeOverrides,
+                                 &c.singerSubbank, &c.singerRenderedAudioPath, &c.singerRenderedSignature})
             string(*text);
-        for (const auto* value : {&c.notesData, &c.clipAutomationData, &c.sampleEditOpsData, &c.slicePointsData,
-                                  &c.pitchEditsData, &c.generatorState})
+        for (const auto* value : {&c.notesData, &c.clipAutomationData, &c.sampleEditOpsData,
+                                  &c.slicePointsData, &c.pitchEditsData, &c.generatorState})
             json(*value);
         totalBytes += c.singerLyricGroups.size() * 48;
         plainList(c.selectedNoteIndices);

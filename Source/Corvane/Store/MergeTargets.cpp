@@ -5,79 +5,58 @@ namespace CorvaneStore
 namespace
 {
 // Each test compares one identifying field of two records of one type.
-template <class A>
-bool sameTrack(const A& a, const A& b)
+template <class A> bool sameTrack(const A& a, const A& b)
 {
-    if constexpr (requires { a.trackIndex; })
-        return a.trackIndex == b.trackIndex;
-    else
-        return true;
+    return a.trackIndex == b.trackIndex;
 }
 
-template <class A>
-bool sameSlot(const A& a, const A& b)
+template <class A> bool sameSlot(const A& a, const A& b)
 {
-    if constexpr (requires { a.slotIndex; })
-        return a.slotIndex == b.slotIndex;
-    else
-        return true;
+    return a.slotIndex == b.slotIndex;
 }
 
-template <class A>
-bool sameTargetTrack(const A& a, const A& b)
+template <class A> bool sameTargetTrack(const A& a, const A& b)
 {
-    if constexpr (requires { a.targetTrackId; })
-        return a.targetTrackId == b.targetTrackId;
-    else
-        return true;
+    return a.targetTrackId == b.targetTrackId;
 }
 
-template <class A>
-bool sameParameterAndPoint(const A& a, const A& b)
+template <class A> bool sameParameterAndPoint(const A& a, const A& b)
 {
-    if constexpr (requires { a.parameterId; a.pointIndex; })
-        return a.parameterId == b.parameterId && a.pointIndex == b.pointIndex;
-    else
-        return true;
+    return a.parameterId == b.parameterId && a.pointIndex == b.pointIndex;
 }
 
-template <class A>
-bool sameContent(const A& a, const A& b)
+template <class A> bool sameContent(const A& a, const A& b)
 {
-    if constexpr (requires { a.contentId; })
-        return a.contentId == b.contentId;
-    else
-        return true;
+    return a.contentId == b.contentId;
 }
 
-template <class A>
-bool sameDrumParam(const A& a, const A& b)
+template <class A> bool sameDrumParam(const A& a, const A& b)
 {
-    if constexpr (requires { a.drumTrack; a.param; })
-        return a.drumTrack == b.drumTrack && a.param == b.param;
-    else
-        return true;
+    return a.drumTrack == b.drumTrack && a.param == b.param;
 }
 
-template <class A>
-bool sameMergeTarget(const A& a, const A& b)
+template <class A> bool sameMergeTarget(const A& a, const A& b)
 {
     if constexpr (std::is_same_v<A, SetEffectOutputBusTargetLevelAction>)
         return sameTrack(a, b) && sameTargetTrack(a, b);
     else if constexpr (std::is_same_v<A, SetEffectChainOutputGainAction> ||
                        std::is_same_v<A, SetInstrumentOutputGainAction> ||
-                       std::is_same_v<A, SetInstrumentOutputPanAction> || std::is_same_v<A, SetTrackVolumeAction> ||
-                       std::is_same_v<A, SetTrackPanAction> || std::is_same_v<A, SetTrackSurroundPanAction> ||
-                       std::is_same_v<A, SetTrackInputGainAction> || std::is_same_v<A, SetTrackDelayOffsetAction> ||
+                       std::is_same_v<A, SetInstrumentOutputPanAction> ||
+                       std::is_same_v<A, SetTrackVolumeAction> || std::is_same_v<A, SetTrackPanAction> ||
+                       std::is_same_v<A, SetTrackSurroundPanAction> ||
+                       std::is_same_v<A, SetTrackInputGainAction> ||
+                       std::is_same_v<A, SetTrackDelayOffsetAction> ||
                        std::is_same_v<A, SetTrackMidiPlaybackOffsetAction> ||
                        std::is_same_v<A, SetInternalInstrumentStateAction> ||
                        std::is_same_v<A, SetInstrumentModulatorStateAction> ||
                        std::is_same_v<A, SetBeatsEngineStateAction>)
         return sameTrack(a, b);
-    else if constexpr (std::is_same_v<A, SetEffectPropertiesAction> || std::is_same_v<A, SetEffectColorAction> ||
+    else if constexpr (std::is_same_v<A, SetEffectPropertiesAction> ||
+                       std::is_same_v<A, SetEffectColorAction> ||
                        std::is_same_v<A, SetInternalEffectStateAction> ||
                        std::is_same_v<A, SetEffectModulatorStateAction> ||
-                       std::is_same_v<A, SetMidiEffectStateAction> || std::is_same_v<A, SetMidiEffectColorAction> ||
+                       std::is_same_v<A, SetMidiEffectStateAction> ||
+                       std::is_same_v<A, SetMidiEffectColorAction> ||
                        std::is_same_v<A, SetMidiEffectModulatorStateAction>)
         return sameTrack(a, b) && sameSlot(a, b);
     else if constexpr (std::is_same_v<A, SetMasterEffectPropertiesAction> ||
@@ -88,13 +67,15 @@ bool sameMergeTarget(const A& a, const A& b)
                        std::is_same_v<A, SetAutomationPointCurveAction>)
         return sameTrack(a, b) && sameParameterAndPoint(a, b);
     else if constexpr (std::is_same_v<A, MoveContentAction> || std::is_same_v<A, ResizeContentAction> ||
-                       std::is_same_v<A, SetContentNotesAction> || std::is_same_v<A, SetContentSelectedNotesAction> ||
+                       std::is_same_v<A, SetContentNotesAction> ||
+                       std::is_same_v<A, SetContentSelectedNotesAction> ||
                        std::is_same_v<A, SetContentSingerLyricsAction> ||
                        std::is_same_v<A, SetContentSingerLyricGroupsAction> ||
                        std::is_same_v<A, SetContentSingerPhonemeOverridesAction> ||
                        std::is_same_v<A, SetContentSingerPhonemeTimingAction> ||
-                       std::is_same_v<A, SetContentSingerSubbankAction> || std::is_same_v<A, SetSampleGainAction> ||
-                       std::is_same_v<A, SetContentFadesAction> || std::is_same_v<A, SetContentGeneratorConfigAction>)
+                       std::is_same_v<A, SetContentSingerSubbankAction> ||
+                       std::is_same_v<A, SetSampleGainAction> || std::is_same_v<A, SetContentFadesAction> ||
+                       std::is_same_v<A, SetContentGeneratorConfigAction>)
         return sameContent(a, b);
     else if constexpr (std::is_same_v<A, SetBeatsDrumParamAction>)
         return sameTrack(a, b) && sameDrumParam(a, b);
@@ -108,9 +89,11 @@ bool actionsShareMergeTarget(const Action& previous, const Action& next)
 {
     if (previous.index() != next.index())
         return false;
-    return next.visit([&previous](const auto& candidate) {
-        using A = std::decay_t<decltype(candidate)>;
-        return sameMergeTarget(*previous.getIf<A>(), candidate);
-    });
+    return next.visit(
+        [&previous](const auto& candidate)
+        {
+            using A = std::decay_t<decltype(candidate)>;
+            return sameMergeTarget(*previous.getIf<A>(), candidate);
+        });
 }
 } // namespace CorvaneStore

@@ -14,24 +14,27 @@
 
 namespace CorvaneStore::PayloadCodec
 {
-template <class T>
-struct IsVector : std::false_type
+template <class T> struct IsVector : std::false_type
 {
 };
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type
+template <class T> struct IsVector<std::vector<T>> : std::true_type
 {
     using Element = T;
 };
 
 template <class T>
-concept HasOwnFields = requires { T::fields(); };
+concept HasOwnFields = requires
+{
+    T::fields();
+};
 
 template <class T>
-concept HasRecordFields = requires { RecordFields<T>::get(); };
+concept HasRecordFields = requires
+{
+    RecordFields<T>::get();
+};
 
-template <class T>
-constexpr auto fieldsOf()
+template <class T> constexpr auto fieldsOf()
 {
     if constexpr (HasOwnFields<T>)
         return T::fields();
@@ -41,31 +44,42 @@ constexpr auto fieldsOf()
 
 template <class T>
 concept IsSnapshotRecord = std::is_same_v<T, TrackState> || std::is_same_v<T, ContentState> ||
-                           std::is_same_v<T, EffectSlotState> || std::is_same_v<T, MidiEffectSlotState> ||
-                           std::is_same_v<T, FreezeSlotState> || std::is_same_v<T, AutomationPointState>;
+    std::is_same_v<T, EffectSlotState> || std::is_same_v<T, MidiEffectSlotState> ||
+    std::is_same_v<T, FreezeSlotState> || std::is_same_v<T, AutomationPointState>;
 
-template <class T>
-juce::var writeValue(const T& value);
-template <class T>
-T readElement(const juce::var& element);
-template <class T>
-void writeRecord(const T& record, juce::DynamicObject& object);
-template <class T>
-void readRecord(T& record, const juce::var& object);
-template <class T>
-bool valuesEqual(const T& a, const T& b);
-template <class T>
-T snapshotOrRecordFromProperty(const juce::var& object, const juce::String& key);
+template <class T> juce::var writeValue(const T& value);
+template <class T> T readElement(const juce::var& element);
+template <class T> void writeRecord(const T& record, juce::DynamicObject& object);
+template <class T> void readRecord(T& record, const juce::var& object);
+template <class T> bool valuesEqual(const T& a, const T& b);
+template <class T> T snapshotOrRecordFromProperty(const juce::var& object, const juce::String& key);
 
-inline juce::var snapshotToVar(const TrackState& v) { return trackToVar(v); }
-inline juce::var snapshotToVar(const ContentState& v) { return contentToVar(v); }
-inline juce::var snapshotToVar(const EffectSlotState& v) { return effectSlotToVar(v); }
-inline juce::var snapshotToVar(const MidiEffectSlotState& v) { return midiEffectSlotToVar(v); }
-inline juce::var snapshotToVar(const FreezeSlotState& v) { return freezeSlotToVar(v); }
-inline juce::var snapshotToVar(const AutomationPointState& v) { return automationPointToVar(v); }
+inline juce::var snapshotToVar(const TrackState& v)
+{
+    return trackToVar(v);
+}
+inline juce::var snapshotToVar(const ContentState& v)
+{
+    return contentToVar(v);
+}
+inline juce::var snapshotToVar(const EffectSlotState& v)
+{
+    return effectSlotToVar(v);
+}
+inline juce::var snapshotToVar(const MidiEffectSlotState& v)
+{
+    return midiEffectSlotToVar(v);
+}
+inline juce::var snapshotToVar(const FreezeSlotState& v)
+{
+    return freezeSlotToVar(v);
+}
+inline juce::var snapshotToVar(const AutomationPointState& v)
+{
+    return automationPointToVar(v);
+}
 
-template <class T>
-T snapshotFromVar(const juce::var& v)
+template <class T> T snapshotFromVar(const juce::var& v)
 {
     if constexpr (std::is_same_v<T, TrackState>)
         return trackFromVar(v);
@@ -81,8 +95,7 @@ T snapshotFromVar(const juce::var& v)
         return automationPointFromVar(v);
 }
 
-template <class T>
-juce::var writeValue(const T& value)
+template <class T> juce::var writeValue(const T& value)
 {
     if constexpr (std::is_same_v<T, bool>)
         return juce::var(value);
@@ -120,8 +133,7 @@ juce::var writeValue(const T& value)
 }
 
 // Reads one array element (no key): numbers by the value's own conversion.
-template <class T>
-T readElement(const juce::var& element)
+template <class T> T readElement(const juce::var& element)
 {
     if constexpr (std::is_same_v<T, bool>)
         return static_cast<bool>(element);
@@ -156,7 +168,8 @@ T readElement(const juce::var& element)
 }
 
 template <class T>
-void readField(T& target, const juce::var& object, const juce::String& key, bool clamped, double lo, double hi)
+void readField(T& target, const juce::var& object, const juce::String& key, bool clamped, double lo,
+               double hi)
 {
     if constexpr (std::is_same_v<T, bool>)
         target = readBoolProperty(object, key, target);
@@ -197,14 +210,12 @@ void readField(T& target, const juce::var& object, const juce::String& key, bool
             target = static_cast<T>(juce::jlimit(lo, hi, static_cast<double>(target)));
 }
 
-template <class T>
-T snapshotOrRecordFromProperty(const juce::var& object, const juce::String& key)
+template <class T> T snapshotOrRecordFromProperty(const juce::var& object, const juce::String& key)
 {
     return readElement<T>(readVarProperty(object, key));
 }
 
-template <class T>
-constexpr bool plainComparable()
+template <class T> constexpr bool plainComparable()
 {
     if constexpr (IsVector<T>::value)
         return plainComparable<typename IsVector<T>::Element>();
@@ -212,8 +223,7 @@ constexpr bool plainComparable()
         return std::equality_comparable<T>;
 }
 
-template <class T>
-bool isDefaultValue(const T& value, const T& defaultValue)
+template <class T> bool isDefaultValue(const T& value, const T& defaultValue)
 {
     if constexpr (std::is_same_v<T, juce::var>)
         return Corvane::jsonEquals(value, defaultValue);
@@ -227,27 +237,30 @@ bool isDefaultValue(const T& value, const T& defaultValue)
 // static writeExtra(const T&, juce::DynamicObject&) and
 // readExtra(T&, const juce::var&); they run after the listed fields.
 template <class T>
-concept HasExtraJson = requires(const T& c, T& m, juce::DynamicObject& o, const juce::var& v) {
+concept HasExtraJson = requires(const T& c, T& m, juce::DynamicObject& o, const juce::var& v)
+{
     T::writeExtra(c, o);
     T::readExtra(m, v);
 };
 
-template <class T>
-void writeRecord(const T& record, juce::DynamicObject& object)
+template <class T> void writeRecord(const T& record, juce::DynamicObject& object)
 {
     static const T defaults{};
     std::apply(
-        [&](const auto&... spec) {
+        [&](const auto&... spec)
+        {
             (
-                [&] {
+                [&]
+                {
                     const auto& value = record.*(spec.member);
                     using Member = std::decay_t<decltype(value)>;
                     if (spec.rules & FieldRule::notWritten)
                         return;
-                    if ((spec.rules & FieldRule::omitIfDefault) && isDefaultValue(value, defaults.*(spec.member)))
+                    if ((spec.rules & FieldRule::omitIfDefault) &&
+                        isDefaultValue(value, defaults.*(spec.member)))
                         return;
-                    if constexpr (std::is_arithmetic_v<Member>)
-                        if ((spec.rules & FieldRule::omitIfNegative) && value < 0)
+                    if constexpr (std::is_arithmetic_v<Member> && !std::is_same_v<Member, bool>)
+                        if ((spec.rules & FieldRule::omitIfNegative) && !(value >= 0))
                             return;
                     if constexpr (IsVector<Member>::value)
                         if ((spec.rules & FieldRule::voidIfEmpty) && value.empty())
@@ -264,14 +277,14 @@ void writeRecord(const T& record, juce::DynamicObject& object)
         T::writeExtra(record, object);
 }
 
-template <class T>
-void readRecord(T& record, const juce::var& object)
+template <class T> void readRecord(T& record, const juce::var& object)
 {
     std::apply(
-        [&](const auto&... spec) {
-            ((spec.rules & FieldRule::notWritten
-                  ? void()
-                  : readField(record.*(spec.member), object, spec.key, spec.clamped, spec.minimum, spec.maximum)),
+        [&](const auto&... spec)
+        {
+            ((spec.rules & FieldRule::notWritten ? void()
+                                                 : readField(record.*(spec.member), object, spec.key,
+                                                             spec.clamped, spec.minimum, spec.maximum)),
              ...);
         },
         fieldsOf<T>());
@@ -279,8 +292,7 @@ void readRecord(T& record, const juce::var& object)
         T::readExtra(record, object);
 }
 
-template <class T>
-bool valuesEqual(const T& a, const T& b)
+template <class T> bool valuesEqual(const T& a, const T& b)
 {
     if constexpr (std::is_same_v<T, juce::var>)
         return Corvane::jsonEquals(a, b);
@@ -307,9 +319,9 @@ bool valuesEqual(const T& a, const T& b)
     }
     else if constexpr (HasOwnFields<T> || HasRecordFields<T>)
     {
-        return std::apply(
-            [&](const auto&... spec) { return (valuesEqual(a.*(spec.member), b.*(spec.member)) && ...); },
-            fieldsOf<T>());
+        return std::apply([&](const auto&... spec)
+                          { return (valuesEqual(a.*(spec.member), b.*(spec.member)) && ...); },
+                          fieldsOf<T>());
     }
     else
         return a == b;

@@ -16,8 +16,7 @@ namespace CorvaneStore
 // table, one shard and the entry, so a state of thousands of clips stays
 // cheap to copy and to keep in the undo history. Iteration order carries
 // no meaning beyond being the same for equal maps.
-template <class T>
-class SharedIdMap
+template <class T> class SharedIdMap
 {
 public:
     using Id = std::int64_t;
@@ -55,7 +54,10 @@ public:
         using pointer = Arrow;
 
         const_iterator() = default;
-        const_iterator(const Table* t, std::size_t s, std::size_t e) : table(t), shard(s), element(e) { settle(); }
+        const_iterator(const Table* t, std::size_t s, std::size_t e) : table(t), shard(s), element(e)
+        {
+            settle();
+        }
 
         Entry operator*() const
         {
@@ -179,8 +181,7 @@ public:
     const void* nodeAddress(Id id) const { return find(id); }
 
     // Entry-wise comparison that skips shards and entries both sides share.
-    template <class Equal>
-    bool equals(const SharedIdMap& other, Equal&& equal) const
+    template <class Equal> bool equals(const SharedIdMap& other, Equal&& equal) const
     {
         if (table == other.table)
             return true;

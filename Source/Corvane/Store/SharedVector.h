@@ -12,8 +12,7 @@ namespace CorvaneStore
 // A vector of values shared between copies of the project state. Copying is
 // a reference-count bump; editing one element copies the pointer table and
 // that element only, so snapshots in the undo history keep the rest shared.
-template <class T>
-class SharedVector
+template <class T> class SharedVector
 {
 public:
     using value_type = T;
@@ -70,7 +69,10 @@ public:
         friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
         friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
         friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.it - b.it; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return a.it - b.it;
+        }
         friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.it == b.it; }
         friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.it <=> b.it; }
 

@@ -10,10 +10,12 @@ namespace
 {
 constexpr double tolerance = 1.0e-4;
 
-bool near(double a, double b) { return std::abs(a - b) < tolerance; }
+bool near(double a, double b)
+{
+    return std::abs(a - b) < tolerance;
+}
 
-template <class T, class Equal>
-bool listsEqual(const std::vector<T>& a, const std::vector<T>& b, Equal equal)
+template <class T, class Equal> bool listsEqual(const std::vector<T>& a, const std::vector<T>& b, Equal equal)
 {
     if (a.size() != b.size())
         return false;
@@ -23,20 +25,26 @@ bool listsEqual(const std::vector<T>& a, const std::vector<T>& b, Equal equal)
     return true;
 }
 
-juce::int64 effectiveSource(const ContentState& c) { return c.sourceContentId != 0 ? c.sourceContentId : c.id; }
+juce::int64 effectiveSource(const ContentState& c)
+{
+    return c.sourceContentId != 0 ? c.sourceContentId : c.id;
+}
 
 bool lyricGroupsEqual(const std::vector<SingerLyricGroup>& a, const std::vector<SingerLyricGroup>& b)
 {
-    return listsEqual(a, b, [](const SingerLyricGroup& x, const SingerLyricGroup& y) {
-        return x.noteStartIndex == y.noteStartIndex && x.noteCount == y.noteCount && x.displayLyric == y.displayLyric;
-    });
+    return listsEqual(a, b,
+                      [](const SingerLyricGroup& x, const SingerLyricGroup& y)
+                      {
+                          return x.noteStartIndex == y.noteStartIndex && x.noteCount == y.noteCount &&
+                                 x.displayLyric == y.displayLyric;
+                      });
 }
 
 bool midiFiltersEqual(const std::vector<MidiDeviceFilter>& a, const std::vector<MidiDeviceFilter>& b)
 {
-    return listsEqual(a, b, [](const MidiDeviceFilter& x, const MidiDeviceFilter& y) {
-        return x.name == y.name && x.channel == y.channel;
-    });
+    return listsEqual(a, b,
+                      [](const MidiDeviceFilter& x, const MidiDeviceFilter& y)
+                      { return x.name == y.name && x.channel == y.channel; });
 }
 } // namespace
 
@@ -44,30 +52,32 @@ bool contentsEqual(const ContentState& a, const ContentState& b)
 {
     using Corvane::jsonEquals;
     return a.id == b.id && effectiveSource(a) == effectiveSource(b) && a.trackIndex == b.trackIndex &&
-           a.type == b.type && a.name == b.name && a.customColor == b.customColor && near(a.startBeat, b.startBeat) &&
-           near(a.lengthBeats, b.lengthBeats) && a.lengthIsManual == b.lengthIsManual &&
-           near(a.contentStartOffset, b.contentStartOffset) && near(a.loopLengthBeats, b.loopLengthBeats) &&
-           a.loopDisabled == b.loopDisabled && a.launcherScene == b.launcherScene &&
-           a.launcherQuantize == b.launcherQuantize && a.launcherLaunchMode == b.launcherLaunchMode &&
-           a.launcherLegato == b.launcherLegato && a.launcherLoop == b.launcherLoop &&
-           jsonEquals(a.notesData, b.notesData) && jsonEquals(a.clipAutomationData, b.clipAutomationData) &&
-           a.sampleFilePath == b.sampleFilePath && a.sampleHash == b.sampleHash && near(a.sampleRate, b.sampleRate) &&
+           a.type == b.type && a.name == b.name && a.customColor == b.customColor &&
+           near(a.startBeat, b.startBeat) && near(a.lengthBeats, b.lengthBeats) &&
+           a.lengthIsManual == b.lengthIsManual && near(a.contentStartOffset, b.contentStartOffset) &&
+           near(a.loopLengthBeats, b.loopLengthBeats) && a.loopDisabled == b.loopDisabled &&
+           a.launcherScene == b.launcherScene && a.launcherQuantize == b.launcherQuantize &&
+           a.launcherLaunchMode == b.launcherLaunchMode && a.launcherLegato == b.launcherLegato &&
+           a.launcherLoop == b.launcherLoop && jsonEquals(a.notesData, b.notesData) &&
+           jsonEquals(a.clipAutomationData, b.clipAutomationData) && a.sampleFilePath == b.sampleFilePath &&
+           a.sampleHash == b.sampleHash && near(a.sampleRate, b.sampleRate) &&
            near(a.sampleLengthSeconds, b.sampleLengthSeconds) && near(a.sampleGain, b.sampleGain) &&
            a.sampleLoaded == b.sampleLoaded && jsonEquals(a.sampleEditOpsData, b.sampleEditOpsData) &&
-           jsonEquals(a.slicePointsData, b.slicePointsData) && jsonEquals(a.pitchEditsData, b.pitchEditsData) &&
-           near(a.fadeInBeats, b.fadeInBeats) && near(a.fadeOutBeats, b.fadeOutBeats) &&
-           near(a.fadeInCurveY, b.fadeInCurveY) && near(a.fadeOutCurveY, b.fadeOutCurveY) &&
-           a.fadeInIsAuto == b.fadeInIsAuto && a.fadeOutIsAuto == b.fadeOutIsAuto &&
-           a.fadeInUserSized == b.fadeInUserSized && a.fadeOutUserSized == b.fadeOutUserSized &&
-           a.sampleReverse == b.sampleReverse && a.sampleRemoveDc == b.sampleRemoveDc &&
-           a.sampleReversePolarity == b.sampleReversePolarity && a.sampleNormalize == b.sampleNormalize &&
-           a.beatsGridData == b.beatsGridData && a.beatsVelocityData == b.beatsVelocityData &&
-           a.beatsPanData == b.beatsPanData && a.beatsNumSteps == b.beatsNumSteps &&
-           a.generatorType == b.generatorType && a.generatorMode == b.generatorMode &&
-           jsonEquals(a.generatorState, b.generatorState) && a.singerLyrics == b.singerLyrics &&
-           lyricGroupsEqual(a.singerLyricGroups, b.singerLyricGroups) &&
-           a.singerPhonemeOverrides == b.singerPhonemeOverrides && a.singerPhonemeTiming == b.singerPhonemeTiming &&
-           a.singerSubbank == b.singerSubbank && a.singerRenderedAudioPath == b.singerRenderedAudioPath &&
+           jsonEquals(a.slicePointsData, b.slicePointsData) &&
+           jsonEquals(a.pitchEditsData, b.pitchEditsData) && near(a.fadeInBeats, b.fadeInBeats) &&
+           near(a.fadeOutBeats, b.fadeOutBeats) && near(a.fadeInCurveY, b.fadeInCurveY) &&
+           near(a.fadeOutCurveY, b.fadeOutCurveY) && a.fadeInIsAuto == b.fadeInIsAuto &&
+           a.fadeOutIsAuto == b.fadeOutIsAuto && a.fadeInUserSized == b.fadeInUserSized &&
+           a.fadeOutUserSized == b.fadeOutUserSized && a.sampleReverse == b.sampleReverse &&
+           a.sampleRemoveDc == b.sampleRemoveDc && a.sampleReversePolarity == b.sampleReversePolarity &&
+           a.sampleNormalize == b.sampleNormalize && a.beatsGridData == b.beatsGridData &&
+           a.beatsVelocityData == b.beatsVelocityData && a.beatsPanData == b.beatsPanData &&
+           a.beatsNumSteps == b.beatsNumSteps && a.generatorType == b.generatorType &&
+           a.generatorMode == b.generatorMode && jsonEquals(a.generatorState, b.generatorState) &&
+           a.singerLyrics == b.singerLyrics && lyricGroupsEqual(a.singerLyricGroups, b.singerLyricGroups) &&
+           a.singerPhonemeOverrides == b.singerPhonemeOverrides &&
+           a.singerPhonemeTiming == b.singerPhonemeTiming && a.singerSubbank == b.singerSubbank &&
+           a.singerRenderedAudioPath == b.singerRenderedAudioPath &&
            a.singerRenderedSignature == b.singerRenderedSignature && a.selected == b.selected &&
            a.selectedNoteIndices == b.selectedNoteIndices;
 }
@@ -92,7 +102,8 @@ bool effectSlotsEqual(const EffectSlotState& a, const EffectSlotState& b)
            a.internalPluginId == b.internalPluginId && jsonEquals(a.internalState, b.internalState) &&
            a.internalCollapsed == b.internalCollapsed && a.vstCollapsed == b.vstCollapsed &&
            jsonEquals(a.modulatorSlots, b.modulatorSlots) && a.modulatorsPanelOpen == b.modulatorsPanelOpen &&
-           a.sidechainSourceTrackId == b.sidechainSourceTrackId && a.sidechainInputName == b.sidechainInputName;
+           a.sidechainSourceTrackId == b.sidechainSourceTrackId &&
+           a.sidechainInputName == b.sidechainInputName;
 }
 
 bool effectChainsEqual(const std::vector<EffectSlotState>& a, const std::vector<EffectSlotState>& b)
@@ -104,13 +115,14 @@ bool midiEffectSlotsEqual(const MidiEffectSlotState& a, const MidiEffectSlotStat
 {
     using Corvane::jsonEquals;
     return a.uid == b.uid && a.internalPluginId == b.internalPluginId && a.pluginPath == b.pluginPath &&
-           a.pluginUniqueId == b.pluginUniqueId && a.pluginStateBase64 == b.pluginStateBase64 && a.name == b.name &&
-           a.color == b.color && a.bypass == b.bypass && a.solo == b.solo && a.collapsed == b.collapsed &&
-           jsonEquals(a.state, b.state) && jsonEquals(a.modulatorSlots, b.modulatorSlots) &&
-           a.modulatorsPanelOpen == b.modulatorsPanelOpen;
+           a.pluginUniqueId == b.pluginUniqueId && a.pluginStateBase64 == b.pluginStateBase64 &&
+           a.name == b.name && a.color == b.color && a.bypass == b.bypass && a.solo == b.solo &&
+           a.collapsed == b.collapsed && jsonEquals(a.state, b.state) &&
+           jsonEquals(a.modulatorSlots, b.modulatorSlots) && a.modulatorsPanelOpen == b.modulatorsPanelOpen;
 }
 
-bool midiEffectChainsEqual(const std::vector<MidiEffectSlotState>& a, const std::vector<MidiEffectSlotState>& b)
+bool midiEffectChainsEqual(const std::vector<MidiEffectSlotState>& a,
+                           const std::vector<MidiEffectSlotState>& b)
 {
     return listsEqual(a, b, midiEffectSlotsEqual);
 }
@@ -133,7 +145,8 @@ bool automationLaneStatesEqual(const AutomationLaneState& a, const AutomationLan
     return listsEqual(p, q, automationPointsEqual);
 }
 
-bool automationLaneListsEqual(const std::vector<AutomationLaneState>& a, const std::vector<AutomationLaneState>& b)
+bool automationLaneListsEqual(const std::vector<AutomationLaneState>& a,
+                              const std::vector<AutomationLaneState>& b)
 {
     return listsEqual(a, b, automationLaneStatesEqual);
 }
@@ -162,8 +175,8 @@ bool controllerLinksEqual(const ControllerLinkState& a, const ControllerLinkStat
            near(a.inputMax, b.inputMax) && near(a.outputMin, b.outputMin) && near(a.outputMax, b.outputMax) &&
            a.learnEnabled == b.learnEnabled && near(a.strength, b.strength) &&
            a.sidechainTrackIndex == b.sidechainTrackIndex && a.sidechainPreFader == b.sidechainPreFader &&
-           near(a.sidechainSensitivity, b.sidechainSensitivity) && near(a.sidechainAttackMs, b.sidechainAttackMs) &&
-           near(a.sidechainReleaseMs, b.sidechainReleaseMs);
+           near(a.sidechainSensitivity, b.sidechainSensitivity) &&
+           near(a.sidechainAttackMs, b.sidechainAttackMs) && near(a.sidechainReleaseMs, b.sidechainReleaseMs);
 }
 
 bool controllerMappingsEqual(const ControllerMappingState& a, const ControllerMappingState& b)
@@ -194,7 +207,10 @@ bool trackFolderListsEqual(const std::vector<TrackFolderState>& a, const std::ve
     return listsEqual(a, b, trackFoldersEqual);
 }
 
-bool stringListsEqual(const std::vector<juce::String>& a, const std::vector<juce::String>& b) { return a == b; }
+bool stringListsEqual(const std::vector<juce::String>& a, const std::vector<juce::String>& b)
+{
+    return a == b;
+}
 
 bool tempoPointsEqual(const Corvane::TempoPoint& a, const Corvane::TempoPoint& b)
 {
@@ -204,7 +220,8 @@ bool tempoPointsEqual(const Corvane::TempoPoint& a, const Corvane::TempoPoint& b
 
 bool meterPointsEqual(const Corvane::MeterPoint& a, const Corvane::MeterPoint& b)
 {
-    return a.bar == b.bar && a.numerator == b.numerator && a.denominator == b.denominator && a.color == b.color;
+    return a.bar == b.bar && a.numerator == b.numerator && a.denominator == b.denominator &&
+           a.color == b.color;
 }
 
 bool harmonyScaleEventsEqual(const Corvane::HarmonyScaleEvent& a, const Corvane::HarmonyScaleEvent& b)
@@ -232,15 +249,17 @@ bool globalSettingsEqual(const GlobalSettings& a, const GlobalSettings& b)
            near(a.tuningFrequency, b.tuningFrequency) && a.isLoopingEnabled == b.isLoopingEnabled &&
            near(a.loopStartBeat, b.loopStartBeat) && near(a.loopEndBeat, b.loopEndBeat) &&
            a.loopOwnerContentId == b.loopOwnerContentId && a.metronomeEnabled == b.metronomeEnabled &&
-           near(a.metronomeVolume, b.metronomeVolume) && a.metronomeAccentEnabled == b.metronomeAccentEnabled &&
-           a.automationMode == b.automationMode && a.lastPluginScanTime == b.lastPluginScanTime &&
-           a.beatsColorScheme == b.beatsColorScheme && a.beatsCellWidth == b.beatsCellWidth &&
-           a.beatsMaxVoices == b.beatsMaxVoices && a.trackTypeFilter == b.trackTypeFilter &&
-           a.mixerTrackTypeFilter == b.mixerTrackTypeFilter && effectChainsEqual(a.masterEffects, b.masterEffects) &&
+           near(a.metronomeVolume, b.metronomeVolume) &&
+           a.metronomeAccentEnabled == b.metronomeAccentEnabled && a.automationMode == b.automationMode &&
+           a.lastPluginScanTime == b.lastPluginScanTime && a.beatsColorScheme == b.beatsColorScheme &&
+           a.beatsCellWidth == b.beatsCellWidth && a.beatsMaxVoices == b.beatsMaxVoices &&
+           a.trackTypeFilter == b.trackTypeFilter && a.mixerTrackTypeFilter == b.mixerTrackTypeFilter &&
+           effectChainsEqual(a.masterEffects, b.masterEffects) &&
            automationLaneListsEqual(a.masterAutomationLanes, b.masterAutomationLanes) &&
            a.masterMixerCollapsed == b.masterMixerCollapsed && a.masterCollapsed == b.masterCollapsed &&
            a.masterHeight == b.masterHeight && a.masterBusColor == b.masterBusColor &&
-           a.launcherQuantize == b.launcherQuantize && stringListsEqual(a.launcherSceneNames, b.launcherSceneNames);
+           a.launcherQuantize == b.launcherQuantize &&
+           stringListsEqual(a.launcherSceneNames, b.launcherSceneNames);
 }
 
 bool tracksEqual(const TrackState& a, const TrackState& b)
@@ -249,32 +268,33 @@ bool tracksEqual(const TrackState& a, const TrackState& b)
     return a.trackId == b.trackId && a.index == b.index && a.type == b.type && a.name == b.name &&
            a.trackUid == b.trackUid && near(a.volume, b.volume) && near(a.pan, b.pan) && a.mute == b.mute &&
            a.solo == b.solo && a.armed == b.armed && a.monitor == b.monitor &&
-           a.effectChainBypassed == b.effectChainBypassed && a.audioInputChannelIndex == b.audioInputChannelIndex &&
-           a.audioInputStereo == b.audioInputStereo && near(a.audioInputGainDb, b.audioInputGainDb) &&
-           midiFiltersEqual(a.midiFilters, b.midiFilters) && a.colorIndex == b.colorIndex &&
-           a.customColor == b.customColor && a.iconFileName == b.iconFileName &&
-           a.instrumentPluginPath == b.instrumentPluginPath &&
+           a.effectChainBypassed == b.effectChainBypassed &&
+           a.audioInputChannelIndex == b.audioInputChannelIndex && a.audioInputStereo == b.audioInputStereo &&
+           near(a.audioInputGainDb, b.audioInputGainDb) && midiFiltersEqual(a.midiFilters, b.midiFilters) &&
+           a.colorIndex == b.colorIndex && a.customColor == b.customColor &&
+           a.iconFileName == b.iconFileName && a.instrumentPluginPath == b.instrumentPluginPath &&
            a.instrumentPluginUniqueId == b.instrumentPluginUniqueId &&
            a.instrumentPluginStateBase64 == b.instrumentPluginStateBase64 &&
            a.internalInstrumentId == b.internalInstrumentId &&
            jsonEquals(a.internalInstrumentState, b.internalInstrumentState) &&
            jsonEquals(a.instrumentModulatorSlots, b.instrumentModulatorSlots) &&
-           a.instrumentModulatorsPanelOpen == b.instrumentModulatorsPanelOpen && a.beatsKitName == b.beatsKitName &&
-           jsonEquals(a.beatsEngineState, b.beatsEngineState) && midiEffectChainsEqual(a.midiEffects, b.midiEffects) &&
-           effectChainsEqual(a.effects, b.effects) && a.contentIds == b.contentIds &&
-           automationLaneListsEqual(a.automationLanes, b.automationLanes) &&
-           a.automationVisible == b.automationVisible && a.visibleAutomationParam == b.visibleAutomationParam &&
-           a.folderId == b.folderId && a.collapsed == b.collapsed && a.mixerCollapsed == b.mixerCollapsed &&
-           a.height == b.height && a.automationSpace == b.automationSpace &&
-           a.automationLanesInHeight == b.automationLanesInHeight &&
+           a.instrumentModulatorsPanelOpen == b.instrumentModulatorsPanelOpen &&
+           a.beatsKitName == b.beatsKitName && jsonEquals(a.beatsEngineState, b.beatsEngineState) &&
+           midiEffectChainsEqual(a.midiEffects, b.midiEffects) && effectChainsEqual(a.effects, b.effects) &&
+           a.contentIds == b.contentIds && automationLaneListsEqual(a.automationLanes, b.automationLanes) &&
+           a.automationVisible == b.automationVisible &&
+           a.visibleAutomationParam == b.visibleAutomationParam && a.folderId == b.folderId &&
+           a.collapsed == b.collapsed && a.mixerCollapsed == b.mixerCollapsed && a.height == b.height &&
+           a.automationSpace == b.automationSpace && a.automationLanesInHeight == b.automationLanesInHeight &&
            a.effectOutputBusTargets == b.effectOutputBusTargets &&
            a.effectOutputBusSendLevels == b.effectOutputBusSendLevels &&
            near(a.effectChainOutputGainDb, b.effectChainOutputGainDb) &&
            near(a.instrumentOutputGainDb, b.instrumentOutputGainDb) &&
-           near(a.instrumentOutputPan, b.instrumentOutputPan) && near(a.surroundAzimuthDeg, b.surroundAzimuthDeg) &&
-           near(a.surroundElevationDeg, b.surroundElevationDeg) && near(a.surroundWidthDeg, b.surroundWidthDeg) &&
-           near(a.surroundLfeSend, b.surroundLfeSend) && a.delayOffsetSamples == b.delayOffsetSamples &&
-           a.midiPlaybackOffsetMs == b.midiPlaybackOffsetMs &&
+           near(a.instrumentOutputPan, b.instrumentOutputPan) &&
+           near(a.surroundAzimuthDeg, b.surroundAzimuthDeg) &&
+           near(a.surroundElevationDeg, b.surroundElevationDeg) &&
+           near(a.surroundWidthDeg, b.surroundWidthDeg) && near(a.surroundLfeSend, b.surroundLfeSend) &&
+           a.delayOffsetSamples == b.delayOffsetSamples && a.midiPlaybackOffsetMs == b.midiPlaybackOffsetMs &&
            a.launcherRecordLengthBars == b.launcherRecordLengthBars && a.frozen == b.frozen &&
            a.freezeFilePath == b.freezeFilePath && near(a.freezeSampleRate, b.freezeSampleRate) &&
            near(a.freezeLengthSeconds, b.freezeLengthSeconds) && a.freezeSignature == b.freezeSignature &&
@@ -284,15 +304,21 @@ bool tracksEqual(const TrackState& a, const TrackState& b)
            a.instrumentSidechainInputName == b.instrumentSidechainInputName;
 }
 
-bool trackListsEqual(const TrackList& a, const TrackList& b) { return sharedVectorsEqual(a, b, tracksEqual); }
+bool trackListsEqual(const TrackList& a, const TrackList& b)
+{
+    return sharedVectorsEqual(a, b, tracksEqual);
+}
 
-bool contentMapsEqual(const ContentMap& a, const ContentMap& b) { return a.equals(b, contentsEqual); }
+bool contentMapsEqual(const ContentMap& a, const ContentMap& b)
+{
+    return a.equals(b, contentsEqual);
+}
 
 bool transportStatesEqual(const TransportState& a, const TransportState& b)
 {
-    return a.isPlaying == b.isPlaying && a.isRecording == b.isRecording && near(a.positionBeats, b.positionBeats) &&
-           near(a.positionSeconds, b.positionSeconds) && a.previewMode == b.previewMode &&
-           a.previewContentId == b.previewContentId;
+    return a.isPlaying == b.isPlaying && a.isRecording == b.isRecording &&
+           near(a.positionBeats, b.positionBeats) && near(a.positionSeconds, b.positionSeconds) &&
+           a.previewMode == b.previewMode && a.previewContentId == b.previewContentId;
 }
 
 bool editorStatesEqual(const ViewState& a, const ViewState& b)
@@ -300,7 +326,8 @@ bool editorStatesEqual(const ViewState& a, const ViewState& b)
     return a.selectedContentIds == b.selectedContentIds && a.selectedTrackIndices == b.selectedTrackIndices &&
            near(a.beatsPerPixel, b.beatsPerPixel) && near(a.scrollPositionBeats, b.scrollPositionBeats) &&
            a.editorMode == b.editorMode && a.editingContentId == b.editingContentId &&
-           near(a.gridSnapBeats, b.gridSnapBeats) && contentListsEqual(a.clipboardContents, b.clipboardContents);
+           near(a.gridSnapBeats, b.gridSnapBeats) &&
+           contentListsEqual(a.clipboardContents, b.clipboardContents);
 }
 
 bool documentDiffers(const AppState& a, const AppState& b)
@@ -313,11 +340,15 @@ bool documentDiffers(const AppState& a, const AppState& b)
 bool statesDiffer(const AppState& a, const AppState& b)
 {
     return documentDiffers(a, b) || !transportStatesEqual(a.transport, b.transport) ||
-           !editorStatesEqual(a.view, b.view) || a.projectPath != b.projectPath || a.projectTitle != b.projectTitle ||
-           a.comment != b.comment || a.author != b.author || a.genre != b.genre || a.appVersion != b.appVersion ||
-           a.isDirty != b.isDirty || a.lastSavedTime != b.lastSavedTime || a.nextContentId != b.nextContentId ||
+           !editorStatesEqual(a.view, b.view) || a.projectPath != b.projectPath ||
+           a.projectTitle != b.projectTitle || a.comment != b.comment || a.author != b.author ||
+           a.genre != b.genre || a.appVersion != b.appVersion || a.isDirty != b.isDirty ||
+           a.lastSavedTime != b.lastSavedTime || a.nextContentId != b.nextContentId ||
            a.nextTrackId != b.nextTrackId;
 }
 
-bool operator==(const AppState& a, const AppState& b) { return !statesDiffer(a, b); }
+bool operator==(const AppState& a, const AppState& b)
+{
+    return !statesDiffer(a, b);
+}
 } // namespace CorvaneStore

@@ -13,10 +13,12 @@ bool contentListsEqual(const SharedVector<ContentState>& a, const SharedVector<C
 bool effectSlotsEqual(const EffectSlotState& a, const EffectSlotState& b);
 bool effectChainsEqual(const std::vector<EffectSlotState>& a, const std::vector<EffectSlotState>& b);
 bool midiEffectSlotsEqual(const MidiEffectSlotState& a, const MidiEffectSlotState& b);
-bool midiEffectChainsEqual(const std::vector<MidiEffectSlotState>& a, const std::vector<MidiEffectSlotState>& b);
+bool midiEffectChainsEqual(const std::vector<MidiEffectSlotState>& a,
+                           const std::vector<MidiEffectSlotState>& b);
 bool automationPointsEqual(const AutomationPointState& a, const AutomationPointState& b);
 bool automationLaneStatesEqual(const AutomationLaneState& a, const AutomationLaneState& b);
-bool automationLaneListsEqual(const std::vector<AutomationLaneState>& a, const std::vector<AutomationLaneState>& b);
+bool automationLaneListsEqual(const std::vector<AutomationLaneState>& a,
+                              const std::vector<AutomationLaneState>& b);
 bool freezeSlotsEqual(const FreezeSlotState& a, const FreezeSlotState& b);
 bool freezeSlotListsEqual(const std::vector<FreezeSlotState>& a, const std::vector<FreezeSlotState>& b);
 bool auxOutputTargetListsEqual(const std::vector<std::vector<juce::int64>>& a,

@@ -15,7 +15,10 @@ int notesCount(const ContentState& content)
     return 0;
 }
 
-juce::String text(juce::int64 value) { return juce::String(value); }
+juce::String text(juce::int64 value)
+{
+    return juce::String(value);
+}
 } // namespace
 
 AppState normalizeState(const AppState& state)
@@ -102,7 +105,7 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
     {
         const auto id = state.tracks[i].trackId;
         if (id < 1)
-            report("track_id_invalid", "Track index " + text((juce::int64) i) + " has invalid trackId.");
+            report("track_id_invalid", "Track index " + text((juce::int64)i) + " has invalid trackId.");
         else if (!validIds.insert(id).second)
             report("track_id_duplicate", "Duplicate trackId " + text(id) + " detected.");
     }
@@ -113,12 +116,12 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
         {
             const auto* content = state.contents.find(contentId);
             if (content == nullptr)
-                report("track_content_missing", "Track index " + text((juce::int64) i) +
+                report("track_content_missing", "Track index " + text((juce::int64)i) +
                                                     " references missing contentId " + text(contentId) + ".");
             else if (content->trackIndex != static_cast<juce::int32>(i))
                 report("track_content_owner_mismatch",
                        "contentId " + text(contentId) + " owner mismatch: content.trackIndex=" +
-                           text(content->trackIndex) + ", track index=" + text((juce::int64) i) + ".");
+                           text(content->trackIndex) + ", track index=" + text((juce::int64)i) + ".");
         }
     }
 
@@ -130,9 +133,10 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
                    "contentId " + text(id) + " has invalid trackIndex " + text(content.trackIndex) + ".");
             continue;
         }
-        const auto& ids = state.tracks[(size_t) content.trackIndex].contentIds;
+        const auto& ids = state.tracks[(size_t)content.trackIndex].contentIds;
         if (std::find(ids.begin(), ids.end(), id) == ids.end())
-            report("content_not_listed_in_owner", "contentId " + text(id) + " is not listed in owner track index " +
+            report("content_not_listed_in_owner", "contentId " + text(id) +
+                                                      " is not listed in owner track index " +
                                                       text(content.trackIndex) + ".");
     }
 
@@ -164,7 +168,8 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
                 break;
             if (!visited.insert(nextId).second)
             {
-                report("alias_source_cycle", "contentId " + text(id) + " participates in an alias source cycle.");
+                report("alias_source_cycle",
+                       "contentId " + text(id) + " participates in an alias source cycle.");
                 break;
             }
             currentId = nextId;
@@ -173,11 +178,13 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
 
     for (auto index : state.view.selectedTrackIndices)
         if (index < 0 || index >= trackCount)
-            report("selected_track_invalid", "selectedTrackIndices contains invalid index " + text(index) + ".");
+            report("selected_track_invalid",
+                   "selectedTrackIndices contains invalid index " + text(index) + ".");
 
     for (auto id : state.view.selectedContentIds)
         if (!state.contents.contains(id))
-            report("selected_content_dangling", "selectedContentIds contains missing contentId " + text(id) + ".");
+            report("selected_content_dangling",
+                   "selectedContentIds contains missing contentId " + text(id) + ".");
 
     for (const auto& [id, content] : state.contents)
     {
@@ -185,8 +192,9 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
         for (auto index : content.selectedNoteIndices)
             if (index < 0 || index >= n)
             {
-                report("note_selection_out_of_range", "contentId " + text(id) + " has selectedNoteIndices value " +
-                                                          text(index) + " outside [0, " + text(n) + ").");
+                report("note_selection_out_of_range", "contentId " + text(id) +
+                                                          " has selectedNoteIndices value " + text(index) +
+                                                          " outside [0, " + text(n) + ").");
                 break;
             }
     }
@@ -196,8 +204,8 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
                "editingContentId references missing contentId " + text(state.view.editingContentId) + ".");
 
     if (state.transport.previewContentId != 0 && !state.contents.contains(state.transport.previewContentId))
-        report("preview_content_dangling",
-               "previewContentId references missing contentId " + text(state.transport.previewContentId) + ".");
+        report("preview_content_dangling", "previewContentId references missing contentId " +
+                                               text(state.transport.previewContentId) + ".");
 
     // Routing edges in track order, each distinct target once per track.
     std::vector<juce::int64> edgeOrder;
@@ -216,7 +224,8 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
             if (validIds.count(target) == 0)
             {
                 report("routing_target_missing", "TrackId " + text(track.trackId) +
-                                                     " routes to missing target trackId " + text(target) + ".");
+                                                     " routes to missing target trackId " + text(target) +
+                                                     ".");
                 continue;
             }
             auto [it, inserted] = edges.try_emplace(track.trackId);
@@ -236,7 +245,8 @@ std::vector<StateInvariantViolation> validateStateInvariants(const AppState& sta
     };
     std::unordered_map<juce::int64, Colour> colours;
     std::vector<juce::int64> path;
-    std::function<bool(juce::int64)> search = [&](juce::int64 id) -> bool {
+    std::function<bool(juce::int64)> search = [&](juce::int64 id) -> bool
+    {
         auto& colour = colours[id];
         if (colour == Colour::black)
             return false;

@@ -6,10 +6,12 @@ namespace CorvaneStore
 {
 namespace
 {
-juce::int64 effectiveSource(const ContentState& c) { return c.sourceContentId != 0 ? c.sourceContentId : c.id; }
+juce::int64 effectiveSource(const ContentState& c)
+{
+    return c.sourceContentId != 0 ? c.sourceContentId : c.id;
+}
 
-template <class T>
-void eraseFirst(std::vector<T>& list, const T& value)
+template <class T> void eraseFirst(std::vector<T>& list, const T& value)
 {
     const auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end())
@@ -71,7 +73,8 @@ juce::int32 launcherSceneCount(const AppState& state)
     juce::int32 highest = -1;
     for (const auto& [id, content] : state.contents)
         highest = std::max(highest, content.launcherScene);
-    auto count = std::max<juce::int32>(highest + 1, static_cast<juce::int32>(state.global.launcherSceneNames.size()));
+    auto count =
+        std::max<juce::int32>(highest + 1, static_cast<juce::int32>(state.global.launcherSceneNames.size()));
     return std::clamp(count, 8, 64);
 }
 
@@ -94,7 +97,8 @@ std::vector<OutputRoute> effectiveOutputRoutes(const TrackState& track)
         const auto target = track.effectOutputBusTargets[i];
         if (target == -1)
             continue;
-        const auto level = i < track.effectOutputBusSendLevels.size() ? track.effectOutputBusSendLevels[i] : 1.0f;
+        const auto level =
+            i < track.effectOutputBusSendLevels.size() ? track.effectOutputBusSendLevels[i] : 1.0f;
         routes.push_back({target, level});
     }
     return routes;
@@ -104,19 +108,22 @@ bool allTracksCollapsed(const AppState& state)
 {
     if (state.tracks.empty() || !state.global.masterCollapsed)
         return false;
-    return std::all_of(state.tracks.begin(), state.tracks.end(), [](const TrackState& t) { return t.collapsed; });
+    return std::all_of(state.tracks.begin(), state.tracks.end(),
+                       [](const TrackState& t) { return t.collapsed; });
 }
 
 bool allMixerStripsCollapsed(const AppState& state)
 {
     if (!state.global.masterMixerCollapsed)
         return false;
-    return std::all_of(state.tracks.begin(), state.tracks.end(), [](const TrackState& t) { return t.mixerCollapsed; });
+    return std::all_of(state.tracks.begin(), state.tracks.end(),
+                       [](const TrackState& t) { return t.mixerCollapsed; });
 }
 
 bool allDeviceSlotsCollapsed(const AppState& state, juce::int32 trackIndex)
 {
-    auto slotCollapsed = [](const EffectSlotState& s) { return s.isInternal ? s.internalCollapsed : s.vstCollapsed; };
+    auto slotCollapsed = [](const EffectSlotState& s)
+    { return s.isInternal ? s.internalCollapsed : s.vstCollapsed; };
     if (trackIndex == -1)
     {
         const auto& chain = state.global.masterEffects;

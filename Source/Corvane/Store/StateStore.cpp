@@ -16,7 +16,8 @@ namespace
 {
 juce::uint64 drawIdBase()
 {
-    const auto r = static_cast<juce::uint64>(static_cast<juce::uint32>(juce::Random::getSystemRandom().nextInt()));
+    const auto r =
+        static_cast<juce::uint64>(static_cast<juce::uint32>(juce::Random::getSystemRandom().nextInt()));
     return ((r & 0x3FFFFFull) | 0x400000ull) << 30;
 }
 
@@ -28,14 +29,27 @@ AppState withTransportStopped(const AppState& state)
     return copy;
 }
 
+juce::String displayLabel(const UndoEntry& entry)
+{
+    return entry.label.isNotEmpty() ? entry.label : actionDescription(entry.action);
+}
+
 std::vector<UndoHistoryItem> listItems(const std::deque<UndoEntry>& stack)
 {
     std::vector<UndoHistoryItem> items;
     items.reserve(stack.size());
     for (const auto& entry : stack)
-        items.push_back({entry.label.isNotEmpty() ? entry.label : actionDescription(entry.action), entry.timeMs,
-                         entry.sequence});
+        items.push_back({displayLabel(entry), entry.timeMs, entry.sequence});
     return items;
+}
+
+// Newest first for the undo stack, next redo first for the redo stack.
+std::vector<juce::String> labelsFromBack(const std::deque<UndoEntry>& stack)
+{
+    std::vector<juce::String> labels;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        labels.push_back(displayLabel(*it));
+    return labels;
 }
 } // namespace
 
@@ -150,14 +164,7 @@ void StateStore::dispatch(const Action& action)
             {
                 if (h.undoGroupDepth <= 0)
                 {
-                    h.undoStack.push_back({state, action, now(), h.nextUndoSequence++, {}});
-                    while (h.undoStack.size() > maxUndoEntries)
-                    {
-                        h.undoStack.pop_front();
-                        h.historyTrimmed = true;
-                    }
-                    h.redoStack.clear();
-                    ++historyRevision;
+                    pushUndoEntry({state, action, now(), h.nextUndoSequence++, {}});
                     hook = onUndoEntryAdded;
                 }
                 else if (documentDiffers(state, candidate))
@@ -182,6 +189,19 @@ void StateStore::dispatch(const Action& action)
     announceToSubscribers(subscriberCopies, after);
 }
 
+void StateStore::pushUndoEntry(UndoEntry entry)
+{
+    auto& h = *history;
+    h.undoStack.push_back(std::move(entry));
+    while (h.undoStack.size() > maxUndoEntries)
+    {
+        h.undoStack.pop_front();
+        h.historyTrimmed = true;
+    }
+    h.redoStack.clear();
+    ++historyRevision;
+}
+
 void StateStore::replaceState(const AppState& newState, bool clearHistoryToo)
 {
     AppState snapshot;
@@ -203,7 +223,10 @@ void StateStore::replaceState(const AppState& newState, bool clearHistoryToo)
     announceToSubscribers(targets, snapshot);
 }
 
-void StateStore::resetState(const AppState& newState) { replaceState(newState, true); }
+void StateStore::resetState(const AppState& newState)
+{
+    replaceState(newState, true);
+}
 
 void StateStore::applySelection(const std::vector<juce::int64>& contentIds,
                                 const std::vector<juce::int32>& trackIndices)
@@ -301,7 +324,8 @@ void StateStore::setMiddleware(Middleware newMiddleware)
 
 juce::int64 StateStore::generateId()
 {
-    const auto low = static_cast<juce::uint64>(static_cast<juce::uint32>(idCounter.fetch_add(1))) & 0x3FFFFFFFull;
+    const auto low =
+        static_cast<juce::uint64>(static_cast<juce::uint32>(idCounter.fetch_add(1))) & 0x3FFFFFFFull;
     return static_cast<juce::int64>(idBase | low);
 }
 
@@ -341,15 +365,8 @@ void StateStore::endUndoGroup()
         groupAction.metadata.timestamp = now();
         groupAction.metadata.undoable = false;
         groupAction.metadata.coalesce = false;
-        h.undoStack.push_back({h.undoGroupSnapshot, Action(std::move(groupAction)), now(), h.nextUndoSequence++,
-                               h.undoGroupLabel});
-        while (h.undoStack.size() > maxUndoEntries)
-        {
-            h.undoStack.pop_front();
-            h.historyTrimmed = true;
-        }
-        h.redoStack.clear();
-        ++historyRevision;
+        pushUndoEntry({h.undoGroupSnapshot, Action(std::move(groupAction)), now(), h.nextUndoSequence++,
+                       h.undoGroupLabel});
         hook = onUndoEntryAdded;
         if (hook)
         {
@@ -388,19 +405,13 @@ size_t StateStore::redoCount() const
 std::vector<juce::String> StateStore::undoLabels() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    std::vector<juce::String> labels;
-    for (auto it = history->undoStack.rbegin(); it != history->undoStack.rend(); ++it)
-        labels.push_back(it->label.isNotEmpty() ? it->label : actionDescription(it->action));
-    return labels;
+    return labelsFromBack(history->undoStack);
 }
 
 std::vector<juce::String> StateStore::redoLabels() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    std::vector<juce::String> labels;
-    for (auto it = history->redoStack.rbegin(); it != history->redoStack.rend(); ++it)
-        labels.push_back(it->label.isNotEmpty() ? it->label : actionDescription(it->action));
-    return labels;
+    return labelsFromBack(history->redoStack);
 }
 
 std::vector<UndoHistoryItem> StateStore::undoHistory() const

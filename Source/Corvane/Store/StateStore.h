@@ -12,6 +12,8 @@
 
 namespace CorvaneStore
 {
+struct UndoEntry;
+
 struct UndoHistoryItem
 {
     juce::String label;
@@ -52,7 +54,8 @@ public:
     void dispatch(const Action& action);
     void replaceState(const AppState& newState, bool clearHistory);
     void resetState(const AppState& newState);
-    void applySelection(const std::vector<juce::int64>& contentIds, const std::vector<juce::int32>& trackIndices);
+    void applySelection(const std::vector<juce::int64>& contentIds,
+                        const std::vector<juce::int32>& trackIndices);
     void setTrackArmStates(const std::vector<std::pair<juce::int64, bool>>& armStates);
 
     // A copy of the current project.
@@ -121,6 +124,8 @@ private:
     std::function<juce::int64()> clockFunction;
 
     juce::int64 now() const;
+    // Appends under the lock, trims to the entry limit and empties the redo stack.
+    void pushUndoEntry(UndoEntry entry);
     std::vector<Subscriber> copySubscribers() const;
     void announceToSubscribers(const std::vector<Subscriber>& targets, const AppState& snapshot);
 };

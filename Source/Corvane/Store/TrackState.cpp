@@ -2,7 +2,10 @@
 
 namespace CorvaneStore
 {
-juce::String newUidText() { return juce::Uuid().toString().toLowerCase(); }
+juce::String newUidText()
+{
+    return juce::Uuid().toString().toLowerCase();
+}
 
 const SharedAutomationPoints& emptyAutomationPoints()
 {

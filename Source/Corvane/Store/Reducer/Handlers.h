@@ -8,8 +8,7 @@
 
 namespace CorvaneStore::Handlers
 {
-template <class A>
-AppState reduceAction(const AppState& state, const A&)
+template <class A> AppState reduceAction(const AppState& state, const A&)
 {
     return state;
 }

@@ -29,7 +29,8 @@ bool meterChanged(const GlobalSettings& a, const GlobalSettings& b)
     {
         const auto& p = a.meterPoints[i];
         const auto& q = b.meterPoints[i];
-        if (p.bar != q.bar || p.numerator != q.numerator || p.denominator != q.denominator || p.color != q.color)
+        if (p.bar != q.bar || p.numerator != q.numerator || p.denominator != q.denominator ||
+            p.color != q.color)
             return true;
     }
     return false;
@@ -115,7 +116,8 @@ void rederiveContextFollowingDrumClips(const AppState& current, AppState& next)
 
 AppState reduce(const AppState& state, const Action& action)
 {
-    auto next = action.visit([&state](const auto& alternative) { return Handlers::reduceAction(state, alternative); });
+    auto next = action.visit([&state](const auto& alternative)
+                             { return Handlers::reduceAction(state, alternative); });
     normalizeTrackFolders(state, next);
     normalizeFolderBuses(state, next);
     rederiveContextFollowingDrumClips(state, next);
@@ -214,8 +216,9 @@ juce::var computeRhythmContext(const AppState& state, juce::int64 contentId, con
                     continue;
                 const auto bar = meterMap.beatToBarPosition(std::max(onset, 0.0)).bar;
                 const double barStart = meterMap.barToBeats(bar);
-                const auto slot = juce::jlimit(0, 63, static_cast<int>(std::floor(std::max(onset - barStart, 0.0) * 4.0)));
-                slots[(size_t) slot] += weight;
+                const auto slot =
+                    juce::jlimit(0, 63, static_cast<int>(std::floor(std::max(onset - barStart, 0.0) * 4.0)));
+                slots[(size_t)slot] += weight;
                 counted = true;
             }
         }

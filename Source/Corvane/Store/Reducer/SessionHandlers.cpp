@@ -6,7 +6,10 @@
 
 namespace CorvaneStore::Handlers
 {
-AppState reduceAction(const AppState& state, const DeselectAllAction&) { return withSelectedContentIds(state, {}); }
+AppState reduceAction(const AppState& state, const DeselectAllAction&)
+{
+    return withSelectedContentIds(state, {});
+}
 
 AppState reduceAction(const AppState& state, const SelectTrackAction& action)
 {

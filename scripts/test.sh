@@ -1,0 +1,20 @@
+#!/bin/sh
+# Builds everything and runs every test. Usage: scripts/test.sh [build folder]
+set -eu
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+
+"$root/scripts/install-dependencies.sh"
+
+# A fresh clone reuses the compiler cache of an earlier one.
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_NOHASHDIR=1
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+
+# Tests that open windows get a virtual display.
+cd "$build"
+xvfb-run -a ctest --output-on-failure -j "$(nproc)"
