@@ -74,7 +74,9 @@ TEST(PropertyReaders, ConversionTable)
         EXPECT_EQ(readFloatProperty(value, "k", 9.5f), static_cast<float>(c.asDouble)) << c.json;
         EXPECT_EQ(readBoolProperty(value, "k", false), c.asBool) << c.json;
         if (c.asString != nullptr)
+        {
             EXPECT_EQ(readStringProperty(value, "k", "fb"), c.asString) << c.json;
+        }
     }
 }
 
@@ -135,6 +137,8 @@ TEST(RtSanity, OnlyTheRenderPathIsReportedAndOnlyEightTimes)
     ASSERT_FALSE(logger.lines.isEmpty());
     EXPECT_LE(logger.lines.size(), 8);
     if (before == 0)
+    {
         EXPECT_EQ(logger.lines[0],
                   "[RT-SANITY] non-realtime-safe API entered on the realtime render path: <unnamed>");
+    }
 }
