@@ -11,6 +11,12 @@ namespace CorvaneStore
 // 32 lower-case hexadecimal digits of a random version-4 UUID.
 juce::String newUidText();
 
+// Builds a slot or track without drawing a fresh uid, for code that must not
+// read a random source (the reducer) and sets the uid itself.
+struct NoFreshUid
+{
+};
+
 struct AutomationPointState
 {
     double beatPosition = 0.0;
@@ -39,6 +45,9 @@ struct AutomationLaneState
 
 struct EffectSlotState
 {
+    EffectSlotState() = default;
+    explicit EffectSlotState(NoFreshUid) : uid() {}
+
     juce::String uid = newUidText();
     juce::String pluginPath;
     juce::int32 pluginUniqueId = 0;
@@ -63,6 +72,9 @@ struct EffectSlotState
 
 struct MidiEffectSlotState
 {
+    MidiEffectSlotState() = default;
+    explicit MidiEffectSlotState(NoFreshUid) : uid() {}
+
     juce::String uid = newUidText();
     juce::String internalPluginId;
     juce::String pluginPath;
@@ -114,6 +126,9 @@ struct TrackState
         Beats = 2,
         Bus = 3
     };
+
+    TrackState() = default;
+    explicit TrackState(NoFreshUid) : trackUid() {}
 
     juce::int64 trackId = 0;
     juce::int32 index = 0;

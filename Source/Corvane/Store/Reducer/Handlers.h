@@ -14,7 +14,9 @@ template <class A> AppState reduceAction(const AppState& state, const A&)
 }
 } // namespace CorvaneStore::Handlers
 
+#include "Corvane/Store/Reducer/FolderHandlers.h"
 #include "Corvane/Store/Reducer/FolderNormalization.h"
 #include "Corvane/Store/Reducer/ProjectSettingsHandlers.h"
 #include "Corvane/Store/Reducer/SessionHandlers.h"
 #include "Corvane/Store/Reducer/TrackHandlers.h"
+#include "Corvane/Store/Reducer/TrackListHandlers.h"

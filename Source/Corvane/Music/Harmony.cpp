@@ -1,0 +1,1 @@
+#include "Corvane/Music/Harmony.h"
