@@ -3,7 +3,7 @@
 set(CORVANE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/Source")
 
 function(corvane_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endfunction()
 
 # A static library for one area, e.g. corvane_library(CorvaneStore SOURCES ... DEPENDS CorvaneCommon).

@@ -73,10 +73,12 @@ struct Fixture
 };
 } // namespace
 
-TEST(ReducerRoot, UnbuiltHandlersAndNoOpsLeaveTheStateUntouched)
+TEST(ReducerRoot, NoOpsLeaveTheStateUntouched)
 {
     const auto state = makeDefaultAppState(2);
-    const auto next = reduce(state, Action(RemoveTrackAction{}));
+    RemoveTrackAction missing;
+    missing.trackIndex = 99;
+    const auto next = reduce(state, missing);
     EXPECT_FALSE(next.isDirty);
     EXPECT_TRUE(next.tracks.sharesTableWith(state.tracks));
 

@@ -226,13 +226,13 @@ bool meterPointsEqual(const Corvane::MeterPoint& a, const Corvane::MeterPoint& b
 
 bool harmonyScaleEventsEqual(const Corvane::HarmonyScaleEvent& a, const Corvane::HarmonyScaleEvent& b)
 {
-    return near(a.beat, b.beat) && a.root == b.root && a.scaleId == b.scaleId;
+    return near(a.startBeat, b.startBeat) && a.root == b.root && a.scaleId == b.scaleId;
 }
 
 bool harmonyChordEventsEqual(const Corvane::HarmonyChordEvent& a, const Corvane::HarmonyChordEvent& b)
 {
-    return a.id == b.id && near(a.beat, b.beat) && near(a.length, b.length) && a.root == b.root &&
-           a.qualityId == b.qualityId && a.bass == b.bass && a.inversion == b.inversion;
+    return a.id == b.id && near(a.startBeat, b.startBeat) && near(a.lengthBeats, b.lengthBeats) &&
+           a.root == b.root && a.quality == b.quality && a.bass == b.bass && a.inversion == b.inversion;
 }
 
 bool globalSettingsEqual(const GlobalSettings& a, const GlobalSettings& b)

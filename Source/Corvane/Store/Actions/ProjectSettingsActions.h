@@ -224,7 +224,8 @@ struct RecordFields<Corvane::HarmonyScaleEvent>
     static constexpr auto get()
     {
         using T = Corvane::HarmonyScaleEvent;
-        return std::make_tuple(field("beat", &T::beat), field("root", &T::root), field("scaleId", &T::scaleId));
+        return std::make_tuple(field("beat", &T::startBeat), field("root", &T::root),
+                               field("scaleId", &T::scaleId));
     }
 };
 
@@ -234,8 +235,8 @@ struct RecordFields<Corvane::HarmonyChordEvent>
     static constexpr auto get()
     {
         using T = Corvane::HarmonyChordEvent;
-        return std::make_tuple(field("id", &T::id), field("beat", &T::beat), field("length", &T::length),
-                               field("root", &T::root), field("qualityId", &T::qualityId),
+        return std::make_tuple(field("id", &T::id), field("beat", &T::startBeat), field("length", &T::lengthBeats),
+                               field("root", &T::root), field("qualityId", &T::quality),
                                field("bass", &T::bass, FieldRule::omitIfNegative),
                                field("inversion", &T::inversion, FieldRule::omitIfDefault));
     }
