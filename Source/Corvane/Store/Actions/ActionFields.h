@@ -22,8 +22,7 @@ enum : unsigned
 };
 }
 
-template <class Owner, class Member>
-struct FieldSpec
+template <class Owner, class Member> struct FieldSpec
 {
     const char* key;
     Member Owner::*member;
@@ -34,7 +33,8 @@ struct FieldSpec
 };
 
 template <class Owner, class Member>
-constexpr FieldSpec<Owner, Member> field(const char* key, Member Owner::*member, unsigned rules = FieldRule::none)
+constexpr FieldSpec<Owner, Member> field(const char* key, Member Owner::*member,
+                                         unsigned rules = FieldRule::none)
 {
     return {key, member, rules, false, 0.0, 0.0};
 }
@@ -49,6 +49,5 @@ constexpr FieldSpec<Owner, Member> clampedField(const char* key, Member Owner::*
 
 // Records inside action payloads (tempo points, markers...) name their
 // fields through this trait; actions declare a static fields() instead.
-template <class Record>
-struct RecordFields;
+template <class Record> struct RecordFields;
 } // namespace CorvaneStore

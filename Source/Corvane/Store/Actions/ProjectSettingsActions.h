@@ -21,7 +21,10 @@ struct SetMasterVolumeAction
 {
     float volume = 1.0f;
     ActionMetadata metadata{"Set master volume", true, true};
-    static constexpr auto fields() { return std::make_tuple(field("volume", &SetMasterVolumeAction::volume)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("volume", &SetMasterVolumeAction::volume));
+    }
 };
 
 struct SetMasterPanAction
@@ -35,7 +38,10 @@ struct SetMasterLayoutAction
 {
     juce::int32 layout = 0;
     ActionMetadata metadata{"Set master speaker layout", true, false};
-    static constexpr auto fields() { return std::make_tuple(field("layout", &SetMasterLayoutAction::layout)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("layout", &SetMasterLayoutAction::layout));
+    }
 };
 
 struct SetTuningFrequencyAction
@@ -97,14 +103,20 @@ struct SetHarmonyScaleEventsAction
 {
     std::vector<Corvane::HarmonyScaleEvent> events;
     ActionMetadata metadata{"Edit harmony scale changes", true, false};
-    static constexpr auto fields() { return std::make_tuple(field("events", &SetHarmonyScaleEventsAction::events)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("events", &SetHarmonyScaleEventsAction::events));
+    }
 };
 
 struct SetHarmonyChordEventsAction
 {
     std::vector<Corvane::HarmonyChordEvent> events;
     ActionMetadata metadata{"Edit harmony chords", true, false};
-    static constexpr auto fields() { return std::make_tuple(field("events", &SetHarmonyChordEventsAction::events)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("events", &SetHarmonyChordEventsAction::events));
+    }
 };
 
 struct SetProjectScaleRootAction
@@ -131,7 +143,10 @@ struct SetLoopEnabledAction
 {
     bool enabled = false;
     ActionMetadata metadata{"Toggle loop", true, false};
-    static constexpr auto fields() { return std::make_tuple(field("enabled", &SetLoopEnabledAction::enabled)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("enabled", &SetLoopEnabledAction::enabled));
+    }
 };
 
 struct SetLoopRangeAction
@@ -164,14 +179,20 @@ struct SetMetronomeAccentAction
 {
     bool enabled = true;
     ActionMetadata metadata{"Set metronome accent", true, false};
-    static constexpr auto fields() { return std::make_tuple(field("enabled", &SetMetronomeAccentAction::enabled)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("enabled", &SetMetronomeAccentAction::enabled));
+    }
 };
 
 struct SetRecordAutomationAction
 {
     bool enabled = false;
     ActionMetadata metadata{"Set record automation", true, false};
-    static constexpr auto fields() { return std::make_tuple(field("enabled", &SetRecordAutomationAction::enabled)); }
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("enabled", &SetRecordAutomationAction::enabled));
+    }
 };
 
 struct SetAutomationModeAction
@@ -182,8 +203,7 @@ struct SetAutomationModeAction
 };
 
 // Elements of the list payloads above.
-template <>
-struct RecordFields<Corvane::TempoPoint>
+template <> struct RecordFields<Corvane::TempoPoint>
 {
     static constexpr auto get()
     {
@@ -194,8 +214,7 @@ struct RecordFields<Corvane::TempoPoint>
     }
 };
 
-template <>
-struct RecordFields<Corvane::MeterPoint>
+template <> struct RecordFields<Corvane::MeterPoint>
 {
     static constexpr auto get()
     {
@@ -206,8 +225,7 @@ struct RecordFields<Corvane::MeterPoint>
     }
 };
 
-template <>
-struct RecordFields<MarkerState>
+template <> struct RecordFields<MarkerState>
 {
     static constexpr auto get()
     {
@@ -218,8 +236,7 @@ struct RecordFields<MarkerState>
     }
 };
 
-template <>
-struct RecordFields<Corvane::HarmonyScaleEvent>
+template <> struct RecordFields<Corvane::HarmonyScaleEvent>
 {
     static constexpr auto get()
     {
@@ -229,14 +246,14 @@ struct RecordFields<Corvane::HarmonyScaleEvent>
     }
 };
 
-template <>
-struct RecordFields<Corvane::HarmonyChordEvent>
+template <> struct RecordFields<Corvane::HarmonyChordEvent>
 {
     static constexpr auto get()
     {
         using T = Corvane::HarmonyChordEvent;
-        return std::make_tuple(field("id", &T::id), field("beat", &T::startBeat), field("length", &T::lengthBeats),
-                               field("root", &T::root), field("qualityId", &T::quality),
+        return std::make_tuple(field("id", &T::id), field("beat", &T::startBeat),
+                               field("length", &T::lengthBeats), field("root", &T::root),
+                               field("qualityId", &T::quality),
                                field("bass", &T::bass, FieldRule::omitIfNegative),
                                field("inversion", &T::inversion, FieldRule::omitIfDefault));
     }
