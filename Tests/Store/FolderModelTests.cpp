@@ -6,6 +6,8 @@
 #include "Corvane/Store/Reducer/Reducer.h"
 #include "Corvane/Store/StateQueries.h"
 
+#include "FolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,71 +15,15 @@
 #include <vector>
 
 using namespace CorvaneStore;
+using namespace CorvaneTest;
 
 namespace
 {
-using Type = TrackState::Type;
-using Ids = std::vector<juce::int64>;
-using Indices = std::vector<juce::int32>;
-
 constexpr auto bus = Type::Bus;
-
-TrackFolderState folder(juce::int64 id, juce::int64 parent = 0, juce::int64 anchor = 0, juce::int64 busId = 0)
-{
-    TrackFolderState f;
-    f.id = id;
-    f.parentId = parent;
-    f.anchorTrackId = anchor;
-    f.busTrackId = busId;
-    f.name = "Folder " + juce::String(id);
-    return f;
-}
-
-// Tracks get ids 1, 2, 3... in list order, each in the given folder.
-AppState project(const Ids& folderOfTrack, const FolderList& folders = {},
-                 const std::vector<Type>& types = {})
-{
-    AppState state;
-    for (size_t i = 0; i < folderOfTrack.size(); ++i)
-    {
-        TrackState t(NoFreshUid{});
-        t.trackId = (juce::int64)i + 1;
-        t.trackUid = "uid-" + juce::String(t.trackId);
-        t.index = (juce::int32)i;
-        t.name = "Track " + juce::String(t.trackId);
-        t.folderId = folderOfTrack[i];
-        if (i < types.size())
-            t.type = types[i];
-        state.tracks.push_back(std::move(t));
-    }
-    state.global.trackFolders = folders;
-    return state;
-}
-
-TrackState& trackWithId(AppState& state, juce::int64 id)
-{
-    return state.tracks.edit((size_t)findTrackIndexById(state, id));
-}
 
 TrackFolderState& folderWithId(AppState& state, juce::int64 id)
 {
     return state.global.trackFolders[(size_t)indexOfTrackFolder(state.global.trackFolders, id)];
-}
-
-Ids trackIds(const AppState& state)
-{
-    Ids ids;
-    for (const auto& t : state.tracks)
-        ids.push_back(t.trackId);
-    return ids;
-}
-
-Ids folderIds(const AppState& state)
-{
-    Ids ids;
-    for (const auto& t : state.tracks)
-        ids.push_back(t.folderId);
-    return ids;
 }
 
 // "F<id>:<depth>" for a header row, "T<id>:<depth>" for a track row.

@@ -7,6 +7,8 @@
 #include "Corvane/Store/StateQueries.h"
 #include "Corvane/Store/StateStore.h"
 
+#include "FolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -14,49 +16,24 @@
 #include <vector>
 
 using namespace CorvaneStore;
+using namespace CorvaneTest;
 
 namespace
 {
-using Type = TrackState::Type;
-using Ids = std::vector<juce::int64>;
-using Indices = std::vector<juce::int32>;
-
 constexpr auto busType = Type::Bus;
 
-TrackFolderState folder(juce::int64 id, juce::int64 parent = 0, juce::int64 anchor = 0, juce::int64 busId = 0)
+// Bus tracks named in a folder record get that folder's name, so that the
+// passes have nothing to copy.
+AppState busNamedProject(const Ids& folderOfTrack, const FolderList& folders = {},
+                         const std::vector<Type>& types = {})
 {
-    TrackFolderState f;
-    f.id = id;
-    f.parentId = parent;
-    f.anchorTrackId = anchor;
-    f.busTrackId = busId;
-    f.name = "Folder " + juce::String(id);
-    return f;
-}
-
-// Tracks get ids 1, 2, 3... in list order, each in the given folder; a bus
-// track named in a folder record gets that folder's name so that the passes
-// have nothing to copy.
-AppState project(const Ids& folderOfTrack, const FolderList& folders = {},
-                 const std::vector<Type>& types = {})
-{
-    AppState state;
-    for (size_t i = 0; i < folderOfTrack.size(); ++i)
+    auto state = CorvaneTest::project(folderOfTrack, folders, types);
+    for (const auto& f : folders)
     {
-        TrackState t(NoFreshUid{});
-        t.trackId = (juce::int64)i + 1;
-        t.trackUid = "uid-" + juce::String(t.trackId);
-        t.index = (juce::int32)i;
-        t.name = "Track " + juce::String(t.trackId);
-        t.folderId = folderOfTrack[i];
-        if (i < types.size())
-            t.type = types[i];
-        for (const auto& f : folders)
-            if (f.busTrackId == t.trackId)
-                t.name = f.name;
-        state.tracks.push_back(std::move(t));
+        const auto index = findTrackIndexById(state, f.busTrackId);
+        if (f.busTrackId != 0 && index >= 0)
+            state.tracks.edit((size_t)index).name = f.name;
     }
-    state.global.trackFolders = folders;
     return state;
 }
 
@@ -73,11 +50,6 @@ void addClips(AppState& state)
     }
 }
 
-TrackState& trackWithId(AppState& state, juce::int64 id)
-{
-    return state.tracks.edit((size_t)findTrackIndexById(state, id));
-}
-
 const TrackState& track(const AppState& state, juce::int64 id)
 {
     return state.tracks[(size_t)findTrackIndexById(state, id)];
@@ -86,22 +58,6 @@ const TrackState& track(const AppState& state, juce::int64 id)
 const TrackFolderState* folderOf(const AppState& state, juce::int64 id)
 {
     return findTrackFolder(state.global, id);
-}
-
-Ids trackIds(const AppState& state)
-{
-    Ids ids;
-    for (const auto& t : state.tracks)
-        ids.push_back(t.trackId);
-    return ids;
-}
-
-Ids folderIds(const AppState& state)
-{
-    Ids ids;
-    for (const auto& t : state.tracks)
-        ids.push_back(t.folderId);
-    return ids;
 }
 
 Ids folderList(const AppState& state)
@@ -187,7 +143,7 @@ SetTrackFolderBusAction setBus(juce::int64 id, juce::int64 busId)
 
 TEST(TrackIndicesForIds, DropsMissingIdsSortsAndRemovesRepeats)
 {
-    const auto state = project({0, 0, 0, 0});
+    const auto state = busNamedProject({0, 0, 0, 0});
     EXPECT_EQ(trackIndicesForIds(state, {4, 99, 2, 4, 0, 1}), (Indices{0, 1, 3}));
     EXPECT_TRUE(trackIndicesForIds(state, {7, -1}).empty());
 }
@@ -215,7 +171,7 @@ TEST(CreateTrackFolder, ChoosesOrRefusesTheFolderId)
     };
     for (const auto& c : cases)
     {
-        const auto state = project({0, 0}, c.folders);
+        const auto state = busNamedProject({0, 0}, c.folders);
         const auto next = reduce(state, create(c.requested));
         if (c.expected == 0)
         {
@@ -243,7 +199,7 @@ TEST(CreateTrackFolder, LongNamesKeepTheirFirst256Characters)
 
     auto action = create(0);
     action.name = longName;
-    const auto created = reduce(project({0}), action);
+    const auto created = reduce(busNamedProject({0}), action);
     ASSERT_EQ(created.global.trackFolders.size(), 1u);
     EXPECT_EQ(created.global.trackFolders[0].name, longName.substring(0, 256));
     EXPECT_EQ(created.global.trackFolders[0].name.length(), 256);
@@ -251,14 +207,14 @@ TEST(CreateTrackFolder, LongNamesKeepTheirFirst256Characters)
     SetTrackFolderPropertiesAction rename;
     rename.folderId = 1;
     rename.name = juce::String::repeatedString("x", 300);
-    const auto renamed = reduce(project({1}, {folder(1)}), rename);
+    const auto renamed = reduce(busNamedProject({1}, {folder(1)}), rename);
     EXPECT_EQ(folderOf(renamed, 1)->name, juce::String::repeatedString("x", 256));
 }
 
 TEST(CreateTrackFolder, WithoutMembersUsesAnExistingParentAndTheAnchor)
 {
     // Tracks 2 and 3 sit in folder 1.
-    const auto state = project({0, 1, 1, 0}, {folder(1)});
+    const auto state = busNamedProject({0, 1, 1, 0}, {folder(1)});
 
     const auto nested = reduce(state, create(0, {}, 1, 3));
     ASSERT_NE(folderOf(nested, 2), nullptr);
@@ -274,7 +230,7 @@ TEST(CreateTrackFolder, WithoutMembersUsesAnExistingParentAndTheAnchor)
 
 TEST(CreateTrackFolder, GathersTopLevelMembersAfterTheFirstWithClipsAndSelection)
 {
-    auto state = project({0, 0, 0, 0, 0, 0, 0});
+    auto state = busNamedProject({0, 0, 0, 0, 0, 0, 0});
     addClips(state);
     state.view.selectedTrackIndices = {5, 6};
 
@@ -300,7 +256,7 @@ TEST(CreateTrackFolder, GathersTopLevelMembersAfterTheFirstWithClipsAndSelection
 TEST(CreateTrackFolder, MembersFromSiblingFoldersGoToTheirCommonParentWhereTheFirstBlockBegan)
 {
     // F = 1 holds G = 2 (tracks 2, 3) and H = 3 (tracks 4, 5).
-    const auto state = project({0, 2, 2, 3, 3, 0}, {folder(1), folder(2, 1), folder(3, 1)});
+    const auto state = busNamedProject({0, 2, 2, 3, 3, 0}, {folder(1), folder(2, 1), folder(3, 1)});
     const auto next = reduce(state, create(0, {3, 4}));
 
     ASSERT_NE(folderOf(next, 4), nullptr);
@@ -311,7 +267,7 @@ TEST(CreateTrackFolder, MembersFromSiblingFoldersGoToTheirCommonParentWhereTheFi
 
 TEST(CreateTrackFolder, MembersInDifferentTopLevelFoldersGoToTheTopLevel)
 {
-    const auto state = project({1, 1, 2, 2}, {folder(1), folder(2)});
+    const auto state = busNamedProject({1, 1, 2, 2}, {folder(1), folder(2)});
     const auto next = reduce(state, create(0, {2, 3}));
     ASSERT_NE(folderOf(next, 3), nullptr);
     EXPECT_EQ(folderOf(next, 3)->parentId, 0);
@@ -326,7 +282,7 @@ TEST(CreateTrackFolder, MembersInDifferentTopLevelFoldersGoToTheTopLevel)
 TEST(DeleteTrackFolder, KeepsSubfoldersUnderTheParentAndAnchorsEmptyOnesAfterTheBlock)
 {
     // F = 1 holds track 1 directly, H = 3 with track 2, and the empty G = 2.
-    auto state = project({1, 3, 0}, {folder(1), folder(2, 1), folder(3, 1)});
+    auto state = busNamedProject({1, 3, 0}, {folder(1), folder(2, 1), folder(3, 1)});
     const auto next = reduce(state, DeleteTrackFolderAction{1, false});
 
     EXPECT_EQ(folderList(next), (Ids{2, 3}));
@@ -341,7 +297,7 @@ TEST(DeleteTrackFolder, WithSubfoldersMovesEveryTrackToTheParent)
 {
     // E = 4 holds F = 1, which holds G = 2, which holds K = 3.
     const auto state =
-        project({4, 1, 2, 3, 4, 0}, {folder(4), folder(1, 4), folder(2, 1), folder(3, 2), folder(5)});
+        busNamedProject({4, 1, 2, 3, 4, 0}, {folder(4), folder(1, 4), folder(2, 1), folder(3, 2), folder(5)});
     const auto next = reduce(state, DeleteTrackFolderAction{1, true});
 
     EXPECT_EQ(folderList(next), (Ids{4, 5}));
@@ -352,7 +308,7 @@ TEST(DeleteTrackFolder, WithSubfoldersMovesEveryTrackToTheParent)
 
 TEST(DeleteTrackFolder, KeepsTheBusTrackOfADeletedFolder)
 {
-    const auto state = project({1, 1, 0}, {folder(1, 0, 0, 1)}, {busType});
+    const auto state = busNamedProject({1, 1, 0}, {folder(1, 0, 0, 1)}, {busType});
     const auto next = reduce(state, DeleteTrackFolderAction{1, false});
     EXPECT_TRUE(next.global.trackFolders.empty());
     EXPECT_EQ(trackIds(next), (Ids{1, 2, 3}));
@@ -361,7 +317,7 @@ TEST(DeleteTrackFolder, KeepsTheBusTrackOfADeletedFolder)
 
 TEST(FolderHandlers, RefuseFoldersThatDoNotExist)
 {
-    const auto state = project({1, 0}, {folder(1)});
+    const auto state = busNamedProject({1, 0}, {folder(1)});
     SetTrackFolderPropertiesAction props;
     props.folderId = 9;
     props.name = "X";
@@ -384,7 +340,7 @@ TEST(FolderHandlers, RefuseFoldersThatDoNotExist)
 
 TEST(SetTrackFolderProperties, ChangesNameAndColoursOnlyWhenTheyDiffer)
 {
-    auto state = project({1, 0}, {folder(1)});
+    auto state = busNamedProject({1, 0}, {folder(1)});
     state.global.trackFolders[0].colorIndex = 4;
     state.global.trackFolders[0].customColor = "ff112233";
     addClips(state);
@@ -409,7 +365,7 @@ TEST(SetTrackFolderProperties, ChangesNameAndColoursOnlyWhenTheyDiffer)
 
 TEST(SetTrackFolderFolded, SetsTheFlagOnlyWhenItDiffers)
 {
-    auto state = project({1}, {folder(1)});
+    auto state = busNamedProject({1}, {folder(1)});
     const auto folded = reduce(state, SetTrackFolderFoldedAction{1, true});
     EXPECT_TRUE(folderOf(folded, 1)->folded);
     EXPECT_TRUE(folded.isDirty);
@@ -426,7 +382,7 @@ TEST(SetTrackFolderFolded, SetsTheFlagOnlyWhenItDiffers)
 TEST(MoveTracksToFolder, FolderZeroTakesTracksOutOfEveryFolder)
 {
     // F = 1 holds track 2 and G = 2 with track 3.
-    const auto state = project({0, 1, 2, 0}, {folder(1), folder(2, 1)});
+    const auto state = busNamedProject({0, 1, 2, 0}, {folder(1), folder(2, 1)});
     const auto next = reduce(state, moveTracks({3}, 0));
     EXPECT_EQ(trackIds(next), (Ids{1, 2, 4, 3}));
     EXPECT_EQ(folderIds(next), (Ids{0, 1, 0, 0}));
@@ -434,7 +390,7 @@ TEST(MoveTracksToFolder, FolderZeroTakesTracksOutOfEveryFolder)
 
 TEST(MoveTracksToFolder, LandsAtTheEndOfTheFolderOrBeforeTheGivenTrack)
 {
-    auto state = project({1, 1, 0, 0, 0}, {folder(1)});
+    auto state = busNamedProject({1, 1, 0, 0, 0}, {folder(1)});
     addClips(state);
     state.view.selectedTrackIndices = {4};
 
@@ -453,7 +409,7 @@ TEST(MoveTracksToFolder, LandsAtTheEndOfTheFolderOrBeforeTheGivenTrack)
 
 TEST(MoveTracksToFolder, RefusesWhenNoListedTrackExists)
 {
-    const auto state = project({1, 0}, {folder(1)});
+    const auto state = busNamedProject({1, 0}, {folder(1)});
     expectUnchanged(state, reduce(state, moveTracks({}, 1)));
     expectUnchanged(state, reduce(state, moveTracks({8, 9}, 1)));
 }
@@ -463,7 +419,7 @@ TEST(MoveTracksToFolder, RefusesWhenNoListedTrackExists)
 TEST(FolderMoves, TracksFollowTheFolderBusInAndOut)
 {
     // Folder 1 with bus track 1 and track 2; tracks 3 and 4 at the top level.
-    auto state = project({1, 1, 0, 0}, {folder(1, 0, 0, 1)}, {busType});
+    auto state = busNamedProject({1, 1, 0, 0}, {folder(1, 0, 0, 1)}, {busType});
     setRoute(state, 3, {0}, {0.5f});
     setRoute(state, 4, {}, {});
 
@@ -487,7 +443,7 @@ TEST(FolderMoves, TracksFollowTheFolderBusInAndOut)
 
 TEST(FolderMoves, TracksRoutedElsewhereKeepTheirRouting)
 {
-    auto state = project({1, 1, 0, 0}, {folder(1, 0, 0, 1)}, {busType, Type::Instrument, busType});
+    auto state = busNamedProject({1, 1, 0, 0}, {folder(1, 0, 0, 1)}, {busType, Type::Instrument, busType});
     setRoute(state, 4, {3}, {0.7f});
     const auto next = reduce(state, moveTracks({4}, 1));
     EXPECT_EQ(track(next, 4).folderId, 1);
@@ -499,7 +455,7 @@ TEST(FolderMoves, TracksRoutedElsewhereKeepTheirRouting)
 
 TEST(MoveTrack, ClipsAndSelectionFollowTheMove)
 {
-    auto state = project({0, 0, 0, 0});
+    auto state = busNamedProject({0, 0, 0, 0});
     addClips(state);
     state.view.selectedTrackIndices = {0, 3};
 
@@ -523,7 +479,7 @@ TEST(MoveTrack, ClipsAndSelectionFollowTheMove)
 
 TEST(MoveTrack, RefusesInvalidPositions)
 {
-    const auto state = project({0, 0, 0});
+    const auto state = busNamedProject({0, 0, 0});
     struct Case
     {
         const char* name;
@@ -545,7 +501,7 @@ TEST(MoveTrack, RefusesInvalidPositions)
 TEST(MoveTrack, FolderComesFromTheNeighboursUnlessAnExistingFolderIsNamed)
 {
     // Folder 1 holds tracks 2 and 3; folder 2 holds track 5.
-    const auto state = project({0, 1, 1, 0, 2}, {folder(1), folder(2)});
+    const auto state = busNamedProject({0, 1, 1, 0, 2}, {folder(1), folder(2)});
 
     // Between two members of folder 1.
     const auto between = reduce(state, moveTrack(3, 2));
@@ -569,7 +525,7 @@ TEST(MoveTrack, FolderComesFromTheNeighboursUnlessAnExistingFolderIsNamed)
 TEST(MoveTrack, KeepsAnEmptyFolderAnchoredOnTheMovedTrackInPlace)
 {
     // Empty folder 1 is shown before track 2, which moves to the end.
-    const auto state = project({0, 0, 0, 0}, {folder(1, 0, 2)});
+    const auto state = busNamedProject({0, 0, 0, 0}, {folder(1, 0, 2)});
     const auto next = reduce(state, moveTrack(1, 3));
     EXPECT_EQ(trackIds(next), (Ids{1, 3, 4, 2}));
     EXPECT_EQ(folderOf(next, 1)->anchorTrackId, 3);
@@ -580,7 +536,7 @@ TEST(MoveTrack, KeepsAnEmptyFolderAnchoredOnTheMovedTrackInPlace)
 
 TEST(MoveTrackFolder, RefusesMovesIntoItselfItsSubfoldersOrMissingFolders)
 {
-    const auto state = project({1, 2, 3}, {folder(1), folder(2, 1), folder(3, 2)});
+    const auto state = busNamedProject({1, 2, 3}, {folder(1), folder(2, 1), folder(3, 2)});
     expectUnchanged(state, reduce(state, moveFolder(1, 1)));
     expectUnchanged(state, reduce(state, moveFolder(1, 2)));
     expectUnchanged(state, reduce(state, moveFolder(1, 3)));
@@ -591,7 +547,7 @@ TEST(MoveTrackFolder, RefusesMovesIntoItselfItsSubfoldersOrMissingFolders)
 TEST(MoveTrackFolder, MovesTheWholeBlockAndKeepsSubfolders)
 {
     // F = 1 holds track 2 and G = 2 with track 3; H = 3 holds track 5.
-    auto state = project({0, 1, 2, 0, 3}, {folder(1, 0, 4), folder(2, 1), folder(3)});
+    auto state = busNamedProject({0, 1, 2, 0, 3}, {folder(1, 0, 4), folder(2, 1), folder(3)});
 
     const auto top = reduce(state, moveFolder(1, 0, 5));
     EXPECT_EQ(trackIds(top), (Ids{1, 4, 2, 3, 5}));
@@ -608,7 +564,7 @@ TEST(MoveTrackFolder, MovesTheWholeBlockAndKeepsSubfolders)
 
 TEST(MoveTrackFolder, AnEmptyFolderTakesTheGivenTrackAsItsAnchor)
 {
-    const auto state = project({1, 1, 0}, {folder(1), folder(2)});
+    const auto state = busNamedProject({1, 1, 0}, {folder(1), folder(2)});
     const auto next = reduce(state, moveFolder(2, 1, 2));
     EXPECT_EQ(folderOf(next, 2)->parentId, 1);
     EXPECT_EQ(folderOf(next, 2)->anchorTrackId, 2);
@@ -623,8 +579,8 @@ TEST(SetTrackFolderBus, RefusesTracksThatCannotServeTheFolder)
 {
     // Folder 1 (tracks 1, 2) already has bus 4; track 3 is a plain bus,
     // track 2 an instrument.
-    const auto state = project({1, 1, 0, 2}, {folder(1), folder(2, 0, 0, 4)},
-                               {Type::Instrument, Type::Instrument, busType, busType});
+    const auto state = busNamedProject({1, 1, 0, 2}, {folder(1), folder(2, 0, 0, 4)},
+                                       {Type::Instrument, Type::Instrument, busType, busType});
     struct Case
     {
         const char* name;
@@ -645,8 +601,9 @@ TEST(SetTrackFolderBus, RefusesTracksThatCannotServeTheFolder)
 TEST(SetTrackFolderBus, LinkMovesTheBusToTheTopAndUnlinkLeavesItThere)
 {
     // Folder 1 holds tracks 2 and 3; bus track 5 sits at the top level.
-    auto state = project({0, 1, 1, 0, 0}, {folder(1)},
-                         {Type::Instrument, Type::Instrument, Type::Instrument, Type::Instrument, busType});
+    auto state =
+        busNamedProject({0, 1, 1, 0, 0}, {folder(1)},
+                        {Type::Instrument, Type::Instrument, Type::Instrument, Type::Instrument, busType});
     addClips(state);
     const auto linked = reduce(state, setBus(1, 5));
     EXPECT_EQ(folderOf(linked, 1)->busTrackId, 5);
@@ -673,7 +630,7 @@ namespace
 // tracks 3 and 4; folder 3 is empty.
 AppState toggleProject()
 {
-    return project({0, 0, 2, 2}, {folder(1), folder(2, 1), folder(3, 0, 1)});
+    return busNamedProject({0, 0, 2, 2}, {folder(1), folder(2, 1), folder(3, 0, 1)});
 }
 
 std::vector<bool> flags(const AppState& state, bool TrackState::*flag)
@@ -725,7 +682,7 @@ TEST(FolderToggles, ArmingDisarmsOthersUnlessAdditiveOrKeptArmed)
 {
     // Folder 1 holds bus track 1 (armed) and tracks 2 and 3; tracks 4 and 5
     // outside are armed.
-    auto state = project({1, 1, 1, 0, 0}, {folder(1)}, {busType});
+    auto state = busNamedProject({1, 1, 1, 0, 0}, {folder(1)}, {busType});
     for (auto id : {1, 4, 5})
         trackWithId(state, id).armed = true;
     const auto keepFive = [](juce::int32 index) { return index == 4; };
@@ -755,7 +712,7 @@ TEST(FolderToggles, ArmingDisarmsOthersUnlessAdditiveOrKeptArmed)
 
 TEST(FolderToggles, ArmingThatDispatchesNothingReportsFalse)
 {
-    auto state = project({1, 1, 0}, {folder(1)});
+    auto state = busNamedProject({1, 1, 0}, {folder(1)});
     for (auto id : {1, 2})
         trackWithId(state, id).armed = true;
 
@@ -781,7 +738,7 @@ TEST(FolderToggles, ArmingThatDispatchesNothingReportsFalse)
 
 TEST(FolderToggles, AddingABusLinksANewBusTrackAsOneStep)
 {
-    auto state = project({0, 1, 1, 0}, {folder(1)});
+    auto state = busNamedProject({0, 1, 1, 0}, {folder(1)});
     setRoute(state, 2, {0}, {0.8f});
     StateStore store(state);
 
@@ -811,13 +768,13 @@ TEST(FolderToggles, AddingABusGivesUpWhenTheTrackOrTheLinkIsRefused)
         // A full project takes no further track.
         Ids folders(128, 0);
         folders[0] = 1;
-        StateStore store(project(folders, {folder(1)}));
+        StateStore store(busNamedProject(folders, {folder(1)}));
         EXPECT_EQ(addFolderBusTrack(store, 1), 0);
         EXPECT_EQ(store.getState().tracks.size(), 128u);
         EXPECT_EQ(store.undoCount(), 0u);
     }
     {
-        const auto state = project({1, 0}, {folder(1)});
+        const auto state = busNamedProject({1, 0}, {folder(1)});
         StateStore store(state);
         store.setMiddleware([](const Action& action) { return !action.holds<SetTrackFolderBusAction>(); });
         EXPECT_EQ(addFolderBusTrack(store, 1), 0);
@@ -829,7 +786,7 @@ TEST(FolderToggles, AddingABusGivesUpWhenTheTrackOrTheLinkIsRefused)
 
 TEST(FolderToggles, RemovingTheBusKeepsTheTrack)
 {
-    StateStore store(project({1, 1, 0}, {folder(1, 0, 0, 1)}, {busType}));
+    StateStore store(busNamedProject({1, 1, 0}, {folder(1, 0, 0, 1)}, {busType}));
     EXPECT_TRUE(removeFolderBusTrack(store, 1));
     const auto after = store.getState();
     EXPECT_EQ(folderOf(after, 1)->busTrackId, 0);
@@ -843,7 +800,7 @@ TEST(FolderToggles, RemovingTheBusKeepsTheTrack)
     EXPECT_EQ(store.undoCount(), 1u);
 
     // A refused unlink reports that the bus is still there.
-    StateStore refusing(project({1, 1, 0}, {folder(1, 0, 0, 1)}, {busType}));
+    StateStore refusing(busNamedProject({1, 1, 0}, {folder(1, 0, 0, 1)}, {busType}));
     refusing.setMiddleware([](const Action&) { return false; });
     EXPECT_FALSE(removeFolderBusTrack(refusing, 1));
     EXPECT_EQ(folderOf(refusing.getState(), 1)->busTrackId, 1);

@@ -26,47 +26,42 @@ bool sameFolderRecords(const FolderList& a, const FolderList& b)
     return true;
 }
 
-// Folder records and the tracks' ids, order and folder ids: everything the
-// folder repair depends on. Tracks shared with the previous state are skipped.
-bool sameFolderStructure(const AppState& a, const AppState& b)
+// True when both track lists hold the same number of tracks and every pair
+// that is not shared agrees on what the given test looks at.
+template <class SameTrack> bool tracksAgree(const AppState& a, const AppState& b, SameTrack sameTrack)
 {
-    if (!sameFolderRecords(a.global.trackFolders, b.global.trackFolders))
-        return false;
     if (a.tracks.sharesTableWith(b.tracks))
         return true;
     if (a.tracks.size() != b.tracks.size())
         return false;
     for (size_t i = 0; i < a.tracks.size(); ++i)
-    {
-        if (a.tracks.nodeAddress(i) == b.tracks.nodeAddress(i))
-            continue;
-        if (a.tracks[i].trackId != b.tracks[i].trackId || a.tracks[i].folderId != b.tracks[i].folderId)
+        if (a.tracks.nodeAddress(i) != b.tracks.nodeAddress(i) && !sameTrack(a.tracks[i], b.tracks[i]))
             return false;
-    }
     return true;
+}
+
+// Folder records and the tracks' ids, order and folder ids: everything the
+// folder repair depends on.
+bool sameFolderStructure(const AppState& a, const AppState& b)
+{
+    return sameFolderRecords(a.global.trackFolders, b.global.trackFolders) &&
+           tracksAgree(a, b,
+                       [](const TrackState& x, const TrackState& y)
+                       { return x.trackId == y.trackId && x.folderId == y.folderId; });
 }
 
 // Everything the folder bus pass reads besides output routing: when none of
 // it changed, the previous state's buses were already in order.
 bool sameFolderBusInputs(const AppState& a, const AppState& b)
 {
-    if (!trackFolderListsEqual(a.global.trackFolders, b.global.trackFolders))
-        return false;
-    if (a.tracks.sharesTableWith(b.tracks))
-        return true;
-    if (a.tracks.size() != b.tracks.size())
-        return false;
-    for (size_t i = 0; i < a.tracks.size(); ++i)
-    {
-        if (a.tracks.nodeAddress(i) == b.tracks.nodeAddress(i))
-            continue;
-        const auto& x = a.tracks[i];
-        const auto& y = b.tracks[i];
-        if (x.trackId != y.trackId || x.type != y.type || x.folderId != y.folderId || x.name != y.name ||
-            x.colorIndex != y.colorIndex || x.customColor != y.customColor || x.trackUid != y.trackUid)
-            return false;
-    }
-    return true;
+    return trackFolderListsEqual(a.global.trackFolders, b.global.trackFolders) &&
+           tracksAgree(a, b,
+                       [](const TrackState& x, const TrackState& y)
+                       {
+                           return x.trackId == y.trackId && x.type == y.type && x.folderId == y.folderId &&
+                                  x.name == y.name && x.colorIndex == y.colorIndex &&
+                                  x.customColor == y.customColor && x.trackUid == y.trackUid;
+                       });
 }
 
 bool hasFolderBus(const AppState& state)
