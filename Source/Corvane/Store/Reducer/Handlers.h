@@ -14,6 +14,8 @@ template <class A> AppState reduceAction(const AppState& state, const A&)
 }
 } // namespace CorvaneStore::Handlers
 
+#include "Corvane/Store/Reducer/AutomationHandlers.h"
+#include "Corvane/Store/Reducer/DeviceHandlers.h"
 #include "Corvane/Store/Reducer/FolderHandlers.h"
 #include "Corvane/Store/Reducer/FolderNormalization.h"
 #include "Corvane/Store/Reducer/ProjectSettingsHandlers.h"

@@ -1,0 +1,1 @@
+#include "Corvane/Store/Automation/DeviceAutomationCleanup.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Corvane/Store/AppState.h"
+
+namespace CorvaneStore
+{
+} // namespace CorvaneStore
