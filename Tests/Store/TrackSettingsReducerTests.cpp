@@ -504,7 +504,7 @@ TEST(TrackSettingsReducer, FreezeResultKeepsOnlySlotsWithAClipAndAFile)
     expectUnchanged(state, apply(state, action));
 }
 
-TEST(TrackSettingsReducer, OnlyTheMasterColourAndTheCollapseAllActionsLeaveTheDirtyFlagAlone)
+TEST(TrackSettingsReducer, OnlyTheCollapseAllActionsLeaveTheDirtyFlagAlone)
 {
     auto state = threeTracks();
     state.global.masterCollapsed = false;
@@ -521,7 +521,8 @@ TEST(TrackSettingsReducer, OnlyTheMasterColourAndTheCollapseAllActionsLeaveTheDi
     };
     // clang-format off
     const std::vector<Case> cases{
-        {"master colour", SetMasterBusColorAction{.color = "FF102030"}, false,
+        // The master bus colour is saved with the project, so changing it must prompt a save.
+        {"master colour", SetMasterBusColorAction{.color = "FF102030"}, true,
          [](auto& s) { return s.global.masterBusColor == "FF102030"; }},
         {"collapse all tracks", SetAllTracksCollapsedAction{.collapsed = true}, false,
          [](auto& s) { return allTracksCollapsed(s); }},

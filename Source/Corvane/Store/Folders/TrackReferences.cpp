@@ -1,6 +1,7 @@
 #include "Corvane/Store/Folders/TrackReferences.h"
 
 #include "Corvane/Common/PropertyReaders.h"
+#include "Corvane/Store/Devices/MidiRouterConfig.h"
 
 #include <algorithm>
 #include <array>
@@ -16,105 +17,16 @@ const juce::String midiRouterId{"midi_router"};
 constexpr std::array<const char*, 1> drumEngineKeys{"drumOutputTargets"};
 constexpr std::array<const char*, 2> drumInstrumentKeys{"voiceOutputTargets", "groupOutputTargets"};
 
-// The MIDI router's stored configuration, read and written in the router's
-// own JSON form so a rewritten state looks like one the router wrote.
-struct RouterRoute
-{
-    bool enabled = true;
-    juce::int32 type = 0;
-    juce::String targetId;
-    juce::String targetName;
-    juce::int32 remapChannel = 0;
-    juce::int32 sourceChannel = 0;
-};
-
-struct RouterConfig
-{
-    juce::String instanceId;
-    bool consumeInput = false;
-    std::array<bool, 8> sends{true, true, true, true, true, true, true, true};
-    juce::int32 noteRangeLow = 0;
-    juce::int32 noteRangeHigh = 127;
-    std::vector<RouterRoute> outputs;
-};
-
-constexpr std::array<const char*, 8> sendKeys{"sendNotes",           "sendVelocity",     "sendAftertouch",
-                                              "sendChannelPressure", "sendPitchBend",    "sendModWheel",
-                                              "sendOtherCC",         "sendProgramChange"};
-
-RouterRoute readRoute(const juce::var& value)
-{
-    RouterRoute route;
-    route.enabled = readBoolProperty(value, "enabled", true);
-    route.type = readIntProperty(value, "type", 0) == 1 ? 1 : 0;
-    route.targetId = readStringProperty(value, "targetId", {});
-    route.targetName = readStringProperty(value, "targetName", {});
-    route.remapChannel = juce::jlimit(0, 16, readIntProperty(value, "remapChannel", 0));
-    route.sourceChannel = juce::jlimit(0, 16, readIntProperty(value, "sourceChannel", 0));
-    return route;
-}
-
-// The reducer draws no random ids: a state without an instance id takes the
-// one the caller derives.
-RouterConfig readRouter(const juce::var& value, const juce::String& fallbackInstanceId)
-{
-    RouterConfig config;
-    config.instanceId = fallbackInstanceId;
-    if (!value.isObject())
-        return config;
-    config.instanceId = readStringProperty(value, "instanceId", fallbackInstanceId);
-    config.consumeInput = readBoolProperty(value, "consumeInput", false);
-    for (size_t i = 0; i < sendKeys.size(); ++i)
-        config.sends[i] = readBoolProperty(value, sendKeys[i], true);
-    config.noteRangeLow = juce::jlimit(0, 127, readIntProperty(value, "noteRangeLow", 0));
-    config.noteRangeHigh = juce::jlimit(0, 127, readIntProperty(value, "noteRangeHigh", 127));
-    if (config.noteRangeHigh < config.noteRangeLow)
-        std::swap(config.noteRangeLow, config.noteRangeHigh);
-    if (const auto* items = readVarProperty(value, "outputs").getArray())
-        for (const auto& item : *items)
-            config.outputs.push_back(readRoute(item));
-    if (config.instanceId.isEmpty())
-        config.instanceId = fallbackInstanceId;
-    return config;
-}
-
-juce::var writeRouter(const RouterConfig& config)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty("instanceId", config.instanceId);
-    object->setProperty("consumeInput", config.consumeInput);
-    for (size_t i = 0; i < sendKeys.size(); ++i)
-        object->setProperty(sendKeys[i], config.sends[i]);
-    if (config.noteRangeLow > 0 || config.noteRangeHigh < 127)
-    {
-        object->setProperty("noteRangeLow", config.noteRangeLow);
-        object->setProperty("noteRangeHigh", config.noteRangeHigh);
-    }
-    juce::var outputs;
-    if (!config.outputs.empty())
-    {
-        juce::Array<juce::var> list;
-        for (const auto& route : config.outputs)
-        {
-            auto* item = new juce::DynamicObject();
-            item->setProperty("enabled", route.enabled);
-            item->setProperty("type", route.type);
-            item->setProperty("targetId", route.targetId);
-            item->setProperty("targetName", route.targetName);
-            item->setProperty("remapChannel", route.remapChannel);
-            if (route.sourceChannel > 0)
-                item->setProperty("sourceChannel", route.sourceChannel);
-            list.add(juce::var(item));
-        }
-        outputs = list;
-    }
-    object->setProperty("outputs", outputs);
-    return juce::var(object);
-}
-
 juce::String routerInstanceIdFor(const MidiEffectSlotState& slot)
 {
     return slot.uid + "-ri";
+}
+
+// The reducer draws no random ids: a router state without an instance id
+// takes one derived from its slot.
+MidiRouterConfig readRouter(const MidiEffectSlotState& slot)
+{
+    return MidiRouterConfig::fromVar(slot.state, routerInstanceIdFor(slot));
 }
 
 const juce::int64* mappedId(const TrackIdRemap& remap, juce::int64 id)
@@ -218,12 +130,12 @@ void remapMidiRouter(MidiEffectSlotState& slot, const TrackIdRemap& remap)
 {
     if (slot.internalPluginId != midiRouterId || !slot.state.isObject())
         return;
-    auto config = readRouter(slot.state, routerInstanceIdFor(slot));
-    std::vector<RouterRoute> routes;
+    auto config = readRouter(slot);
+    std::vector<MidiRouterOutput> routes;
     bool changed = false;
     for (const auto& route : config.outputs)
     {
-        if (route.type != 0 || route.targetId.isEmpty())
+        if (route.type != MidiRouterOutput::trackTarget || route.targetId.isEmpty())
         {
             routes.push_back(route);
             continue;
@@ -250,7 +162,7 @@ void remapMidiRouter(MidiEffectSlotState& slot, const TrackIdRemap& remap)
     if (!changed)
         return;
     config.outputs = std::move(routes);
-    slot.state = writeRouter(config);
+    slot.state = config.toVar();
 }
 } // namespace
 
@@ -350,9 +262,9 @@ void assignSlotUids(TrackState& track)
         slot.uid = track.trackUid + "-m" + juce::String(static_cast<juce::int64>(i));
         if (slot.internalPluginId == midiRouterId)
         {
-            auto config = readRouter(slot.state, routerInstanceIdFor(slot));
+            auto config = readRouter(slot);
             config.instanceId = routerInstanceIdFor(slot);
-            slot.state = writeRouter(config);
+            slot.state = config.toVar();
         }
     }
 }
@@ -367,11 +279,11 @@ bool retargetMidiRouterRoutes(TrackState& track, const juce::String& fromUid, co
     {
         if (slot.internalPluginId != midiRouterId)
             continue;
-        auto config = readRouter(slot.state, routerInstanceIdFor(slot));
+        auto config = readRouter(slot);
         bool changed = false;
         for (auto& route : config.outputs)
         {
-            if (route.type == 0 && route.targetId == fromUid)
+            if (route.type == MidiRouterOutput::trackTarget && route.targetId == fromUid)
             {
                 route.targetId = toUid;
                 route.targetName = toName;
@@ -380,7 +292,7 @@ bool retargetMidiRouterRoutes(TrackState& track, const juce::String& fromUid, co
         }
         if (changed)
         {
-            slot.state = writeRouter(config);
+            slot.state = config.toVar();
             anyChanged = true;
         }
     }

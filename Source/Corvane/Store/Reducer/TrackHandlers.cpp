@@ -379,12 +379,12 @@ AppState reduceAction(const AppState& state, const SetEffectOutputBusTargetLevel
                            });
 }
 
-// Like the collapse-all actions, the master colour leaves the dirty flag as
-// it was.
+// The master colour is saved with the project, so changing it needs a save.
 AppState reduceAction(const AppState& state, const SetMasterBusColorAction& action)
 {
     auto next = state;
     next.global.masterBusColor = action.color;
+    next.isDirty = true;
     return next;
 }
 
