@@ -129,4 +129,19 @@ private:
     std::vector<Subscriber> copySubscribers() const;
     void announceToSubscribers(const std::vector<Subscriber>& targets, const AppState& snapshot);
 };
+
+// Opens an undo group for the life of a scope and closes it on every way out,
+// exceptions included, so begins and ends always pair.
+class ScopedUndoGroup
+{
+public:
+    ScopedUndoGroup(StateStore& s, const juce::String& label) : store(s) { store.beginUndoGroup(label); }
+    ~ScopedUndoGroup() { store.endUndoGroup(); }
+
+    ScopedUndoGroup(const ScopedUndoGroup&) = delete;
+    ScopedUndoGroup& operator=(const ScopedUndoGroup&) = delete;
+
+private:
+    StateStore& store;
+};
 } // namespace CorvaneStore

@@ -22,20 +22,6 @@ namespace
 {
 constexpr auto maxSlot = static_cast<juce::int64>(std::numeric_limits<int>::max());
 
-// Keeps a standalone call one undo step; inside a caller's group it only
-// nests, and the caller's label stays.
-class UndoGroupScope
-{
-public:
-    UndoGroupScope(StateStore& s, const juce::String& label) : store(s) { store.beginUndoGroup(label); }
-    ~UndoGroupScope() { store.endUndoGroup(); }
-    UndoGroupScope(const UndoGroupScope&) = delete;
-    UndoGroupScope& operator=(const UndoGroupScope&) = delete;
-
-private:
-    StateStore& store;
-};
-
 // Whitespace, an optional sign, then digits; no digits read as 0. Clamped so
 // that absurdly long numbers cannot overflow.
 juce::int64 readLenientInteger(const juce::String& text)
@@ -260,7 +246,7 @@ void shiftAfterInsertion(StateStore& store, int trackIndex, int insertIndex, int
     if (count < 1 || insertIndex < 0)
         return;
     const auto affects = [insertIndex](int slot) { return slot >= insertIndex; };
-    UndoGroupScope group(store, "Rename automation lane");
+    ScopedUndoGroup group(store, "Rename automation lane");
     applyPlan(store, trackIndex, prefix, affects,
               [&](const std::vector<juce::String>& ids)
               {
@@ -275,7 +261,7 @@ void shiftAfterRemoval(StateStore& store, int trackIndex, int removedIndex, cons
     if (removedIndex < 0)
         return;
     const auto affects = [removedIndex](int slot) { return slot > removedIndex; };
-    UndoGroupScope group(store, "Rename automation lane");
+    ScopedUndoGroup group(store, "Rename automation lane");
     applyPlan(store, trackIndex, prefix, affects,
               [&](const std::vector<juce::String>& ids)
               {
@@ -298,7 +284,7 @@ void shiftAfterMove(StateStore& store, int trackIndex, int fromIndex, int toInde
     const auto inRange = [=](int slot) { return slot >= rangeStart && slot <= rangeEnd; };
     const auto affects = [=](int slot) { return slot == fromIndex || inRange(slot); };
 
-    UndoGroupScope group(store, "Rename automation lane");
+    ScopedUndoGroup group(store, "Rename automation lane");
     applyPlan(store, trackIndex, prefix, affects,
               [&](const std::vector<juce::String>& ids)
               {
@@ -337,7 +323,7 @@ void removeSlotLanes(StateStore& store, int trackIndex, int slotIndex, const juc
                     withPoints.push_back(lane.parameterId);
     }
 
-    UndoGroupScope group(store, "Clear automation lane");
+    ScopedUndoGroup group(store, "Clear automation lane");
     for (const auto& id : withPoints)
     {
         ClearAutomationLaneAction clear;

@@ -10,20 +10,6 @@ namespace CorvaneStore
 {
 namespace
 {
-// Closes the group on every path, exceptions included.
-class UndoGroup
-{
-public:
-    UndoGroup(StateStore& s, const juce::String& label) : store(s) { store.beginUndoGroup(label); }
-    ~UndoGroup() { store.endUndoGroup(); }
-
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    StateStore& store;
-};
-
 bool hasLane(const std::vector<AutomationLaneState>& lanes, const juce::String& parameterId)
 {
     return std::any_of(lanes.begin(), lanes.end(),
@@ -88,7 +74,7 @@ void commitAutomationWrite(StateStore& store, int trackIndex, const juce::String
     enable.enabled = true;
     enable.metadata = ActionMetadata("Toggle automation lane", true, false);
 
-    UndoGroup group(store, "Write automation");
+    ScopedUndoGroup group(store, "Write automation");
     store.dispatch(Action(std::move(replace)));
     store.dispatch(Action(std::move(enable)));
 }

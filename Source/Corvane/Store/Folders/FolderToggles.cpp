@@ -13,20 +13,6 @@ namespace CorvaneStore
 {
 namespace
 {
-// Closes the group on every path, exceptions included.
-class UndoGroup
-{
-public:
-    UndoGroup(StateStore& s, const juce::String& label) : store(s) { store.beginUndoGroup(label); }
-    ~UndoGroup() { store.endUndoGroup(); }
-
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    StateStore& store;
-};
-
 template <class A> A labelled(A action, const char* label)
 {
     action.metadata.description = label;
@@ -61,7 +47,7 @@ bool setFlagOnFolderTracks(StateStore& store, juce::int64 folderId, bool value, 
     if (changed.empty())
         return true;
 
-    UndoGroup group(store, label);
+    ScopedUndoGroup group(store, label);
     for (auto index : changed)
     {
         A action;
@@ -83,7 +69,7 @@ juce::int64 addFolderBusTrack(StateStore& store, juce::int64 folderId)
         return 0;
 
     const auto newId = store.generateId();
-    UndoGroup group(store, "Add folder bus");
+    ScopedUndoGroup group(store, "Add folder bus");
 
     AddTrackAction add;
     add.trackType = TrackState::Type::Bus;
@@ -120,7 +106,7 @@ bool removeFolderBusTrack(StateStore& store, juce::int64 folderId)
         return false;
 
     {
-        UndoGroup group(store, "Remove folder bus");
+        ScopedUndoGroup group(store, "Remove folder bus");
         SetTrackFolderBusAction unlink;
         unlink.folderId = folderId;
         unlink.busTrackId = 0;
@@ -150,7 +136,7 @@ bool setTrackArmed(StateStore& store, juce::int64 folderId, bool armed, bool add
         return false;
 
     bool dispatched = false;
-    UndoGroup group(store, "Arm folder");
+    ScopedUndoGroup group(store, "Arm folder");
     for (const auto& change : changes)
     {
         // Only when arming: a track that must keep recording is not cut off.
