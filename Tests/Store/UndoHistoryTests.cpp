@@ -356,3 +356,25 @@ TEST(UndoHistory, MergeTargetsFollowEachKindsIdentifyingFields)
         EXPECT_EQ(actionsShareMergeTarget(c.previous, c.next), c.merges)
             << actionTypeName(c.previous) << " -> " << actionTypeName(c.next);
 }
+
+TEST(UndoHistory, NewProjectStartsWithEmptyHistory)
+{
+    ClockedStore s;
+    s.store.dispatch(bpm(90));
+    s.store.dispatch(bpm(100));
+    s.store.dispatch(UndoAction{});
+    int added = 0;
+    s.store.onUndoEntryAdded = [&](const AppState&, const AppState&) { ++added; };
+
+    NewProjectAction fresh;
+    fresh.numTracks = 2;
+    s.store.dispatch(fresh);
+
+    EXPECT_EQ(s.store.getState().tracks.size(), 2u);
+    EXPECT_FALSE(s.store.canUndo());
+    EXPECT_FALSE(s.store.canRedo());
+    EXPECT_TRUE(s.store.initialStateReachable());
+    EXPECT_EQ(added, 0);
+    s.store.dispatch(UndoAction{});
+    EXPECT_EQ(s.store.getState().tracks.size(), 2u);
+}

@@ -175,6 +175,18 @@ void StateStore::dispatch(const Action& action)
             before = state;
             state = std::move(candidate);
             after = state;
+
+            // A new project starts with empty history: undo must not lead back
+            // into the project that was closed.
+            if (action.holds<NewProjectAction>())
+            {
+                h.undoStack.clear();
+                h.redoStack.clear();
+                h.nextUndoSequence = 0;
+                h.historyTrimmed = false;
+                ++historyRevision;
+                hook = nullptr;
+            }
         }
 
         listenerCopies = listeners;

@@ -15,9 +15,14 @@ template <class A> AppState reduceAction(const AppState& state, const A&)
 } // namespace CorvaneStore::Handlers
 
 #include "Corvane/Store/Reducer/AutomationHandlers.h"
+#include "Corvane/Store/Reducer/BeatsHandlers.h"
+#include "Corvane/Store/Reducer/ClipHandlers.h"
+#include "Corvane/Store/Reducer/ContentEditingHandlers.h"
+#include "Corvane/Store/Reducer/ContentHandlers.h"
 #include "Corvane/Store/Reducer/DeviceHandlers.h"
 #include "Corvane/Store/Reducer/FolderHandlers.h"
 #include "Corvane/Store/Reducer/FolderNormalization.h"
+#include "Corvane/Store/Reducer/LauncherHandlers.h"
 #include "Corvane/Store/Reducer/ProjectSettingsHandlers.h"
 #include "Corvane/Store/Reducer/SessionHandlers.h"
 #include "Corvane/Store/Reducer/TrackHandlers.h"

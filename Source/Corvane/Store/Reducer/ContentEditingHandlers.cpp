@@ -1,0 +1,1 @@
+#include "Corvane/Store/Reducer/ContentEditingHandlers.h"

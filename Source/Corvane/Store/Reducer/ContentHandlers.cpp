@@ -1,0 +1,1 @@
+#include "Corvane/Store/Reducer/ContentHandlers.h"
