@@ -1,5 +1,7 @@
 #include "Corvane/Store/Contents/ContentSplit.h"
 
+#include "Corvane/Store/StableUid.h"
+
 #include "Corvane/Common/PropertyReaders.h"
 #include "Corvane/Store/Automation/AutomationLanes.h"
 #include "Corvane/Store/RecordJson.h"
@@ -53,40 +55,11 @@ AutomationPoints slicePoints(const AutomationPoints& points, double from, double
     return sliced;
 }
 
-std::vector<juce::String> splitText(const juce::String& text, juce::juce_wchar separator)
-{
-    std::vector<juce::String> pieces;
-    int begin = 0;
-    for (;;)
-    {
-        const auto end = text.indexOfChar(begin, separator);
-        if (end < 0)
-        {
-            pieces.push_back(text.substring(begin));
-            return pieces;
-        }
-        pieces.push_back(text.substring(begin, end));
-        begin = end + 1;
-    }
-}
-
-juce::String joinText(const std::vector<juce::String>& pieces, const juce::String& separator)
-{
-    juce::String joined;
-    for (size_t i = 0; i < pieces.size(); ++i)
-    {
-        if (i > 0)
-            joined << separator;
-        joined << pieces[i];
-    }
-    return joined;
-}
-
 juce::String sliceGridRows(const juce::String& grid, juce::int32 first, juce::int32 count)
 {
     if (count <= 0 || grid.isEmpty())
         return {};
-    auto rows = splitText(grid, '|');
+    auto rows = splitAt(grid, '|');
     for (auto& row : rows)
     {
         juce::String cut;
@@ -100,7 +73,7 @@ juce::String sliceGridRows(const juce::String& grid, juce::int32 first, juce::in
         }
         row = cut;
     }
-    return joinText(rows, "|");
+    return joinWith(rows, "|");
 }
 } // namespace
 
@@ -186,10 +159,10 @@ juce::String sliceBeatsCellRows(const juce::String& rows, juce::int32 first, juc
 {
     if (count <= 0 || rows.isEmpty())
         return {};
-    auto lines = splitText(rows, '|');
+    auto lines = splitAt(rows, '|');
     for (auto& line : lines)
     {
-        const auto cells = splitText(line, ',');
+        const auto cells = splitAt(line, ',');
         std::vector<juce::String> cut;
         cut.reserve(static_cast<size_t>(count));
         for (juce::int32 k = 0; k < count; ++k)
@@ -199,8 +172,8 @@ juce::String sliceBeatsCellRows(const juce::String& rows, juce::int32 first, juc
                                  cells[static_cast<size_t>(index)].isNotEmpty();
             cut.push_back(present ? cells[static_cast<size_t>(index)] : fill);
         }
-        line = joinText(cut, ",");
+        line = joinWith(cut, ",");
     }
-    return joinText(lines, "|");
+    return joinWith(lines, "|");
 }
 } // namespace CorvaneStore

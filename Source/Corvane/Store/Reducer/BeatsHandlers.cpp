@@ -1,5 +1,7 @@
 #include "Corvane/Store/Reducer/BeatsHandlers.h"
 
+#include "Corvane/Store/StableUid.h"
+
 #include "Corvane/Common/PropertyReaders.h"
 #include "Corvane/Store/StateQueries.h"
 
@@ -35,38 +37,14 @@ template <class Edit> AppState withEditedTrack(const AppState& state, juce::int3
 // Every piece between separators, empty ones too; an empty text has none.
 std::vector<juce::String> splitPieces(const juce::String& text, juce::juce_wchar separator)
 {
-    std::vector<juce::String> pieces;
     if (text.isEmpty())
-        return pieces;
-    int start = 0;
-    for (;;)
-    {
-        const auto end = text.indexOfChar(start, separator);
-        if (end < 0)
-        {
-            pieces.push_back(text.substring(start));
-            return pieces;
-        }
-        pieces.push_back(text.substring(start, end));
-        start = end + 1;
-    }
-}
-
-juce::String joinPieces(const std::vector<juce::String>& pieces, const juce::String& separator)
-{
-    juce::String joined;
-    for (size_t i = 0; i < pieces.size(); ++i)
-    {
-        if (i > 0)
-            joined << separator;
-        joined << pieces[i];
-    }
-    return joined;
+        return {};
+    return splitAt(text, separator);
 }
 
 juce::String repeatedCells(const juce::String& cell, int count)
 {
-    return joinPieces(std::vector<juce::String>(static_cast<size_t>(std::max(count, 0)), cell), ",");
+    return joinWith(std::vector<juce::String>(static_cast<size_t>(std::max(count, 0)), cell), ",");
 }
 
 // Rows are added up to the engine's row count; longer texts keep their rows.
@@ -85,7 +63,7 @@ juce::String withCell(const juce::String& row, int steps, int step, const juce::
     while (cells.size() < static_cast<size_t>(steps))
         cells.push_back(padCell);
     cells[static_cast<size_t>(step)] = value;
-    return joinPieces(cells, ",");
+    return joinWith(cells, ",");
 }
 
 // Exactly `steps` characters; anything but "1" reads as an inactive step.
@@ -212,9 +190,9 @@ AppState reduceAction(const AppState& state, const SetBeatsStepAction& action)
             withCell(pans[row], steps, step, "0.000", threeDecimals(juce::jlimit(-1.0f, 1.0f, action.pan)));
     }
 
-    const auto gridText = joinPieces(grid, "|");
-    const auto velocityText = joinPieces(velocities, "|");
-    const auto panText = joinPieces(pans, "|");
+    const auto gridText = joinWith(grid, "|");
+    const auto velocityText = joinWith(velocities, "|");
+    const auto panText = joinWith(pans, "|");
 
     auto next = state;
     for (auto id : familyOf(state, action.contentId, *named))

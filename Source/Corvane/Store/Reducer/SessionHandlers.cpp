@@ -1,5 +1,7 @@
 #include "Corvane/Store/Reducer/SessionHandlers.h"
 
+#include "Corvane/Store/StableUid.h"
+
 #include "Corvane/Store/Contents/ContentIds.h"
 #include "Corvane/Store/Folders/FolderBuses.h"
 #include "Corvane/Store/Reducer/Reducer.h"
@@ -140,38 +142,6 @@ std::vector<juce::String> namesOnTrack(const AppState& state, juce::int32 trackI
     return names;
 }
 
-std::uint64_t mix64(std::uint64_t x)
-{
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
-}
-
-std::uint64_t fnv1a(const juce::String& text, std::uint64_t basis)
-{
-    auto hash = basis;
-    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        hash ^= static_cast<std::uint8_t>(*p);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-// 32 lower-case hex digits from the seed: a new project must come out the
-// same on every replay, so no random source.
-juce::String uidFromSeed(const juce::String& seed)
-{
-    const auto a = mix64(fnv1a(seed, 0xcbf29ce484222325ull));
-    const auto b = mix64(fnv1a(seed, 0x84222325cbf29ce4ull) + 0x9e3779b97f4a7c15ull);
-    const auto hex = [](std::uint64_t v)
-    { return juce::String::toHexString(static_cast<juce::int64>(v)).paddedLeft('0', 16); };
-    return hex(a) + hex(b);
-}
-
 AppState freshProject(juce::int32 trackCount)
 {
     auto state = makeDefaultAppState(0);
@@ -185,9 +155,9 @@ AppState freshProject(juce::int32 trackCount)
         track.armed = (i == 0);
         track.colorIndex = i % 12;
         const auto seed = "new-project-track:" + juce::String(track.trackId);
-        track.trackUid = uidFromSeed(seed);
+        track.trackUid = stableUidText(seed);
         for (int attempt = 1; uids.count(track.trackUid) != 0; ++attempt)
-            track.trackUid = uidFromSeed(seed + "#" + juce::String(attempt));
+            track.trackUid = stableUidText(seed + "#" + juce::String(attempt));
         uids.insert(track.trackUid);
         state.tracks.push_back(std::move(track));
     }

@@ -1,5 +1,7 @@
 #include "Corvane/Store/Reducer/TrackListHandlers.h"
 
+#include "Corvane/Store/StableUid.h"
+
 #include "Corvane/Store/Folders/TrackMoves.h"
 #include "Corvane/Store/Folders/TrackReferences.h"
 #include "Corvane/Store/StateQueries.h"
@@ -56,46 +58,11 @@ juce::int64 firstFreeTrackId(const AppState& state, juce::int64 from)
     return id;
 }
 
-std::uint64_t mix64(std::uint64_t x)
-{
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
-}
-
-std::uint64_t fnv1a(const juce::String& text, std::uint64_t basis)
-{
-    auto hash = basis;
-    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        hash ^= static_cast<std::uint8_t>(*p);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-juce::String hex16(std::uint64_t value)
-{
-    return juce::String::toHexString(static_cast<juce::int64>(value)).paddedLeft('0', 16);
-}
-
-// 32 lower-case hex digits from the seed text. The reducer must give the same
-// result on every replay (undo, merge, collaborators), so no random source.
-juce::String hashedUid(const juce::String& seed)
-{
-    const auto a = mix64(fnv1a(seed, 0xcbf29ce484222325ull));
-    const auto b = mix64(fnv1a(seed, 0x84222325cbf29ce4ull) + 0x9e3779b97f4a7c15ull);
-    return hex16(a) + hex16(b);
-}
-
 juce::String derivedTrackUid(const AppState& state, const juce::String& seed)
 {
-    auto uid = hashedUid(seed);
+    auto uid = stableUidText(seed);
     for (int attempt = 1; trackUidUsed(state, uid); ++attempt)
-        uid = hashedUid(seed + "#" + juce::String(attempt));
+        uid = stableUidText(seed + "#" + juce::String(attempt));
     return uid;
 }
 
@@ -250,7 +217,7 @@ juce::String duplicateName(const AppState& state, const juce::String& original, 
         if (names.count(candidate) == 0)
             return candidate;
     }
-    return first + " " + hashedUid("name:" + juce::String(newTrackId) + ":" + base);
+    return first + " " + stableUidText("name:" + juce::String(newTrackId) + ":" + base);
 }
 } // namespace
 
