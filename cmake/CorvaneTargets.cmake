@@ -8,22 +8,27 @@ endfunction()
 
 # A static library for one area, e.g. corvane_library(CorvaneStore SOURCES ... DEPENDS CorvaneCommon).
 function(corvane_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRECOMPILE" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${CORVANE_SOURCE_ROOT}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} CorvaneJuce)
     corvane_warnings(${name})
-    target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h")
+    target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h" ${ARG_PRECOMPILE})
 endfunction()
 
 # One GoogleTest executable per area.
 function(corvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRECOMPILE" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+    # Test code is compiled for build speed; the libraries under test keep their optimisation.
+    target_compile_options(${name} PRIVATE -O1 -g1)
     corvane_warnings(${name})
-    target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h")
+    # Each test executable parses JUCE, GoogleTest and the headers of the area
+    # it tests once, in its precompiled header.
+    target_precompile_headers(${name} PRIVATE "${CORVANE_SOURCE_ROOT}/Corvane/Common/JucePch.h" <gtest/gtest.h>
+                              ${ARG_PRECOMPILE})
     # Tests write their logs and settings into a home of their own.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
