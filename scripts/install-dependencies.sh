@@ -7,7 +7,8 @@ libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 libasound2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
 libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
 libxrandr-dev libxrender-dev libpng-dev libjpeg-dev libflac-dev
-libvorbis-dev libogg-dev zlib1g-dev libgl-dev"
+libvorbis-dev libogg-dev zlib1g-dev libgl-dev
+librubberband-dev midicsv"
 
 missing=""
 for package in $packages; do
