@@ -1,6 +1,7 @@
 #include "Corvane/Store/RecordJson.h"
 
 #include "Corvane/Common/PropertyReaders.h"
+#include "Corvane/Music/DrumKits/DrumKits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,20 +92,6 @@ std::vector<juce::int64> int64ListFromVar(const juce::var& value)
     return result;
 }
 
-// Kit names of older releases and their current names.
-juce::String currentKitName(const juce::String& name)
-{
-    static const std::pair<const char*, const char*> renames[] = {
-        {"TR-909", "909 kit"},      {"TR-808", "808 kit"},       {"TR-707", "707 kit"},
-        {"TR-626", "626 kit"},      {"Yamaha MR-10", "M10 kit"}, {"MR-16", "M16 kit"},
-        {"LM-1", "L1 kit"},         {"Korg KR-55", "K55 kit"},   {"Boss DR-55", "D55 kit"},
-        {"Boss DR-110", "D110 kit"}};
-    for (const auto& [oldName, newName] : renames)
-        if (name == oldName)
-            return newName;
-    return name;
-}
-
 // The document that was read must not change, so a renamed kit goes into a
 // copy of the engine state.
 juce::var withCurrentKitName(const juce::var& engineState)
@@ -113,7 +100,7 @@ juce::var withCurrentKitName(const juce::var& engineState)
     if (object == nullptr)
         return engineState;
     const auto kitName = readStringProperty(engineState, "kitName", {});
-    const auto current = currentKitName(kitName);
+    const auto current = Corvane::canonicalDrumKitName(kitName);
     if (current == kitName)
         return engineState;
     auto* copy = new juce::DynamicObject(*object);
@@ -840,7 +827,7 @@ TrackState trackFromVar(const juce::var& v)
     t.internalInstrumentState = readVarProperty(v, "internalInstrumentState");
     t.instrumentModulatorSlots = readVarProperty(v, "instrumentModulatorSlots");
     t.instrumentModulatorsPanelOpen = readBoolProperty(v, "instrumentModulatorsPanelOpen", false);
-    t.beatsKitName = currentKitName(readStringProperty(v, "beatsKitName", {}));
+    t.beatsKitName = Corvane::canonicalDrumKitName(readStringProperty(v, "beatsKitName", {}));
     t.beatsEngineState = withCurrentKitName(readVarProperty(v, "beatsEngineState"));
 
     t.midiEffects = midiEffectSlotsFromVar(readVarProperty(v, "midiEffects"));
