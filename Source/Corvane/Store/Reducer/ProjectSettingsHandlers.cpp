@@ -1,6 +1,7 @@
 #include "Corvane/Store/Reducer/ProjectSettingsHandlers.h"
 
 #include "Corvane/Music/Harmony.h"
+#include "Corvane/Store/Launcher/LauncherEdits.h"
 #include "Corvane/Store/Reducer/Reducer.h"
 #include "Corvane/Store/StateComparison.h"
 #include "Corvane/Store/StateQueries.h"
@@ -56,22 +57,6 @@ AppState withGlobalAndHarmonyRegeneration(const AppState& state, const GlobalSet
 }
 } // namespace
 
-bool isLauncherAudioClip(const ContentState& content)
-{
-    return content.launcherScene >= 0 && content.type == ContentType::sample;
-}
-
-ContentState rescaleLauncherAudioClip(const ContentState& content, double oldBpm, double newBpm)
-{
-    auto copy = content;
-    if (oldBpm > 0.0 && newBpm > 0.0 && oldBpm != newBpm && isLauncherAudioClip(content))
-    {
-        copy.contentStartOffset = std::max(0.0, content.contentStartOffset * newBpm / oldBpm);
-        copy.lengthBeats = std::max(0.000001, content.lengthBeats * newBpm / oldBpm);
-    }
-    return copy;
-}
-
 AppState applyTempoChange(const AppState& state, const GlobalSettings& global)
 {
     auto next = withGlobalSettings(state, global);
@@ -82,10 +67,10 @@ AppState applyTempoChange(const AppState& state, const GlobalSettings& global)
 
     std::vector<juce::int64> launcherAudio;
     for (const auto& [id, content] : next.contents)
-        if (isLauncherAudioClip(content))
+        if (isLauncherSampleClip(content))
             launcherAudio.push_back(id);
     for (auto id : launcherAudio)
-        next.contents.set(id, rescaleLauncherAudioClip(next.contents.at(id), oldBpm, newBpm));
+        next.contents.set(id, rescaleLauncherSampleClipForTempo(next.contents.at(id), oldBpm, newBpm));
     return next;
 }
 
