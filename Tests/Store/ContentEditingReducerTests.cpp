@@ -1,4 +1,5 @@
 #include "Corvane/Common/JsonEquals.h"
+#include "Corvane/Music/Generators/GeneratorSettings.h"
 #include "Corvane/Store/Action.h"
 #include "Corvane/Store/Reducer/Reducer.h"
 #include "Corvane/Store/StateComparison.h"
@@ -587,7 +588,9 @@ TEST(ContentEditingReducer, GeneratorConfigurationOnNotesClipsOnly)
         {
             EXPECT_EQ(at(after, id).generatorType, type);
             EXPECT_EQ(at(after, id).generatorMode, 0);
-            expectJson(at(after, id).generatorState, action.generatorState);
+            // Each player keeps its settings in their sanitised form.
+            expectJson(at(after, id).generatorState,
+                       Corvane::sanitizeGeneratorSettings(type, action.generatorState));
         }
         EXPECT_EQ(at(after, 20).generatorType, 0);
     }
@@ -620,7 +623,10 @@ TEST(ContentEditingReducer, RegenerationStartsANewTakeForEveryAlias)
     EXPECT_EQ(static_cast<int>(at(after, 10).generatorState["phraseBars"]), 4);
     EXPECT_EQ(static_cast<int>(settings["seed"]), 0)
         << "settings shared with the old state stay as they were";
-    expectJson(at(after, 11).notesData, at(state, 11).notesData);
+    // The new take is played again: aliases with one seed get the same notes.
+    ASSERT_TRUE(at(after, 11).notesData.isArray());
+    EXPECT_GT(at(after, 11).notesData.size(), 1);
+    expectJson(at(after, 10).notesData, at(after, 11).notesData);
 
     // Seeds -1 and 0 give the same take; a take is never seed 0.
     state.contents.edit(10).generatorState = parse(R"({"seed": -1})");

@@ -2,6 +2,7 @@
 
 #include "Corvane/Common/JsonEquals.h"
 #include "Corvane/Common/PropertyReaders.h"
+#include "Corvane/Music/Generators/GeneratorSettings.h"
 #include "Corvane/Store/Reducer/Reducer.h"
 #include "Corvane/Store/StateQueries.h"
 
@@ -143,22 +144,9 @@ void fitToMaterialLength(ContentState& content, double materialBeats)
     }
 }
 
-// Each player type reads its own settings; until those readers are part of
-// the project the settings are kept as sent.
 juce::var normalizedGeneratorState(juce::int32 type, const juce::var& generatorState)
 {
-    juce::ignoreUnused(type);
-    return generatorState;
-}
-
-// The seed of the next take of a generated clip: always the same for the
-// same seed, never 0.
-juce::int32 nextGeneratorSeed(juce::int32 seed)
-{
-    const auto s = static_cast<juce::uint64>(static_cast<juce::uint32>(std::max(seed, 0)));
-    juce::Random random(static_cast<juce::int64>(s * 2654435761ull + 12345ull));
-    const auto value = random.nextInt() & 0x7fffffff;
-    return value == 0 ? 1 : value;
+    return Corvane::sanitizeGeneratorSettings(type, generatorState);
 }
 } // namespace
 
@@ -392,18 +380,18 @@ AppState reduceAction(const AppState& state, const RegenerateGeneratedContentAct
     if (named == nullptr || named->type != ContentType::notes || named->generatorType == 0)
         return state;
 
-    return withGroupEdit(state, action.contentId,
-                         [&](ContentState& content, juce::int64 id)
-                         {
-                             content.generatorMode = 0;
-                             // A new value: the old settings object may be shared with other states.
-                             auto settings = content.generatorState.clone();
-                             if (auto* object = settings.getDynamicObject())
-                                 object->setProperty("seed",
-                                                     nextGeneratorSeed(readIntProperty(settings, "seed", 0)));
-                             content.generatorState = settings;
-                             regenerateContent(content, id, state, state.global);
-                         });
+    return withGroupEdit(
+        state, action.contentId,
+        [&](ContentState& content, juce::int64 id)
+        {
+            content.generatorMode = 0;
+            // A new value: the old settings object may be shared with other states.
+            auto settings = content.generatorState.clone();
+            if (auto* object = settings.getDynamicObject())
+                object->setProperty("seed", Corvane::nextGeneratorSeed(readIntProperty(settings, "seed", 0)));
+            content.generatorState = settings;
+            regenerateContent(content, id, state, state.global);
+        });
 }
 
 AppState reduceAction(const AppState& state, const ConvertGeneratedContentToManualAction& action)

@@ -1,11 +1,17 @@
 #include "Corvane/Store/Reducer/Reducer.h"
 
 #include "Corvane/Common/PropertyReaders.h"
+#include "Corvane/Music/Generators/BassLineGenerator.h"
+#include "Corvane/Music/Generators/DrumPatternGenerator.h"
+#include "Corvane/Music/Generators/GeneratorSettings.h"
+#include "Corvane/Music/Generators/KeysGenerator.h"
+#include "Corvane/Music/Generators/LeadGenerator.h"
 #include "Corvane/Store/Action.h"
 #include "Corvane/Store/Reducer/Handlers.h"
 #include "Corvane/Store/StateComparison.h"
 #include "Corvane/Store/StateQueries.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CorvaneStore
@@ -239,11 +245,43 @@ juce::var computeRhythmContext(const AppState& state, juce::int64 contentId, con
 void regenerateContent(ContentState& content, juce::int64 contentId, const AppState& state,
                        const GlobalSettings& global)
 {
-    if (content.generatorType == 0)
+    const int type = content.generatorType;
+    if (type < 1 || type > 4)
         return;
-    // The pattern generators themselves are not wired in yet: generated
-    // clips keep their notes until they are.
-    juce::ignoreUnused(contentId, state, global);
+
+    const double span = std::max(content.contentStartOffset, 0.0) + content.lengthBeats;
+    const auto meter = makeMeterMap(global);
+    const auto bars = Corvane::generatorBarGrid(meter, span, content.startBeat - content.contentStartOffset);
+    const auto settings = Corvane::sanitizeGeneratorSettings(type, content.generatorState);
+    content.generatorState = settings;
+
+    juce::var notes;
+    switch (type)
+    {
+    case 1:
+        notes = Corvane::generateDrumPattern(settings, bars,
+                                             computeRhythmContext(state, contentId, content, settings), span);
+        break;
+    case 2:
+        notes = Corvane::generateBassLine(settings, bars, global.scaleRoot, global.scaleType,
+                                          global.harmonyScaleEvents, span, content.startBeat,
+                                          content.contentStartOffset, global.harmonyChordEvents);
+        break;
+    case 3:
+        notes = Corvane::generateKeysPart(settings, bars, global.scaleRoot, global.scaleType,
+                                          global.harmonyScaleEvents, global.harmonyChordEvents, span,
+                                          content.startBeat, content.contentStartOffset);
+        break;
+    default:
+        notes = Corvane::generateLeadLine(settings, bars, global.scaleRoot, global.scaleType,
+                                          global.harmonyScaleEvents, global.harmonyChordEvents, span,
+                                          content.startBeat, content.contentStartOffset);
+        break;
+    }
+    // A window the generators cannot use (no length, non-finite times) yields
+    // no list; the clip keeps the notes it has rather than losing them.
+    if (notes.isArray())
+        content.notesData = notes;
 }
 
 void regenerateContents(AppState& state, const std::vector<juce::int64>& contentIds)
