@@ -1,5 +1,7 @@
 #include "Corvane/Project/RemoteInputSecurity.h"
 
+#include "Corvane/Common/JsonNesting.h"
+
 #include <cmath>
 #include <limits>
 
@@ -47,45 +49,7 @@ std::optional<int> uniqueIdOf(juce::DynamicObject& object, const juce::Identifie
 
 bool jsonNestingWithinLimit(const juce::String& text, int mostLevels)
 {
-    int depth = 0;
-    juce::juce_wchar openQuote = 0;
-    bool escaped = false;
-
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (openQuote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == openQuote)
-                openQuote = 0;
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-        {
-            openQuote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            // ">=" so that a negative limit refuses every bracket rather than none.
-            if (depth >= mostLevels)
-                return false;
-            ++depth;
-        }
-        else if (c == ']' || c == '}')
-        {
-            if (depth == 0)
-                return false;
-            --depth;
-        }
-    }
-
-    return openQuote == 0 && depth == 0;
+    return Corvane::jsonNestingWithinLimit(text, mostLevels);
 }
 
 juce::var parseBoundedJson(const juce::String& text)

@@ -1,5 +1,6 @@
 #include "Corvane/Music/DrumKits/DrumKits.h"
 
+#include "Corvane/Common/JsonNesting.h"
 #include "Corvane/Common/PropertyReaders.h"
 
 #include <algorithm>
@@ -20,42 +21,6 @@ const char* const archiveMarkerName = ".extracted_from";
 // Kit files arrive inside downloaded archives; the JSON parser recurses per
 // level, so a deeply nested file must be refused before parsing.
 constexpr int maxJsonNesting = 64;
-
-bool jsonNestingWithinLimit(const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (depth == limit)
-                return false;
-            ++depth;
-        }
-        else if (c == ']' || c == '}')
-        {
-            if (depth == 0)
-                return false;
-            --depth;
-        }
-    }
-    return !inString && depth == 0;
-}
 
 juce::var readJsonFile(const juce::File& file)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Corvane/Common/JsonNesting.h"
+
 #include "Corvane/Store/ContentState.h"
 #include "Corvane/Store/Contents/NoteLists.h"
 
@@ -12,11 +14,6 @@ namespace Corvane
 inline constexpr const char* clipFileExtension = ".corvclip";
 inline constexpr juce::int64 largestClipFileBytes = 64 * 1024 * 1024;
 inline constexpr int deepestClipFileNesting = 64;
-
-// True when the JSON text opens at most maxDepth nested arrays or objects at
-// once and closes every one it opens; quoted strings are passed over. Lets a
-// reader refuse deeply nested or broken text before the recursive parser sees it.
-bool jsonNestingWithinLimit(const juce::String& jsonText, int maxDepth);
 
 // "beats" for a beats clip, "notes" for every other type.
 juce::String clipFileTypeName(int contentType);
