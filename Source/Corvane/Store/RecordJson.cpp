@@ -11,9 +11,6 @@ namespace CorvaneStore
 {
 namespace
 {
-const juce::Colour defaultEffectColour{0xff808080};
-const juce::Colour defaultMidiEffectColour{0xff55cc88};
-
 juce::var newObject(juce::DynamicObject*& object)
 {
     object = new juce::DynamicObject();
@@ -26,12 +23,13 @@ bool hasKey(const juce::var& value, const char* key)
     return object != nullptr && object->hasProperty(juce::Identifier(key));
 }
 
-// A NaN (from numeric text such as "nan") would slip through a plain clamp,
-// so it takes the field's default instead.
-template <class T> T clampOr(T value, T low, T high, T whenNaN)
+// Non-finite numbers (numeric text such as "nan", or reals too large for a
+// float) take the field's default, never a bound. Unbounded fields keep them
+// as read: callers such as preset loading tell them apart from real values.
+template <class T> T clampOr(T value, T low, T high, T whenNotFinite)
 {
-    if (std::isnan(static_cast<double>(value)))
-        return whenNaN;
+    if (!std::isfinite(static_cast<double>(value)))
+        return whenNotFinite;
     return std::clamp(value, low, high);
 }
 
@@ -206,39 +204,6 @@ std::vector<SingerLyricGroup> lyricGroupsFromVar(const juce::var& value)
     return groups;
 }
 
-juce::var automationLaneToVar(const AutomationLaneState& lane)
-{
-    juce::DynamicObject* object = nullptr;
-    auto result = newObject(object);
-    object->setProperty("parameterId", lane.parameterId);
-    object->setProperty("enabled", lane.enabled);
-    juce::Array<juce::var> points;
-    if (lane.points != nullptr)
-        for (const auto& point : *lane.points)
-            points.add(automationPointToVar(point));
-    object->setProperty("points", points);
-    return result;
-}
-
-AutomationLaneState automationLaneFromVar(const juce::var& value)
-{
-    AutomationLaneState lane;
-    lane.parameterId = readStringProperty(value, "parameterId", {});
-    lane.enabled = readBoolProperty(value, "enabled", true);
-    const auto points = readVarProperty(value, "points");
-    if (const auto* items = points.getArray(); items != nullptr && !items->isEmpty())
-    {
-        auto list = std::make_shared<AutomationPoints>();
-        list->reserve(static_cast<size_t>(items->size()));
-        for (const auto& item : *items)
-            list->push_back(automationPointFromVar(item));
-        std::stable_sort(list->begin(), list->end(),
-                         [](const auto& a, const auto& b) { return a.beatPosition < b.beatPosition; });
-        lane.points = std::move(list);
-    }
-    return lane;
-}
-
 std::vector<EffectSlotState> effectSlotsFromVar(const juce::var& value)
 {
     std::vector<EffectSlotState> slots;
@@ -311,6 +276,11 @@ juce::String normaliseColourHexString(const juce::String& text)
     return "FF" + rest.substring(length - 6).toUpperCase();
 }
 
+juce::String sanitizeIconFileName(const juce::String& name)
+{
+    return cleanIconFileName(name);
+}
+
 juce::String cleanIconFileName(const juce::String& name)
 {
     const auto trimmed = name.trim();
@@ -353,6 +323,41 @@ AutomationPointState automationPointFromVar(const juce::var& value)
     else if (readBoolProperty(value, "scurve", false))
         point.shape = 2;
     return point;
+}
+
+juce::var automationLaneToVar(const AutomationLaneState& lane)
+{
+    juce::DynamicObject* object = nullptr;
+    auto result = newObject(object);
+    object->setProperty("parameterId", lane.parameterId);
+    object->setProperty("enabled", lane.enabled);
+    juce::Array<juce::var> points;
+    if (lane.points != nullptr)
+        for (const auto& point : *lane.points)
+            points.add(automationPointToVar(point));
+    object->setProperty("points", points);
+    return result;
+}
+
+AutomationLaneState automationLaneFromVar(const juce::var& value)
+{
+    AutomationLaneState lane;
+    lane.parameterId = readStringProperty(value, "parameterId", {});
+    lane.enabled = readBoolProperty(value, "enabled", true);
+    const auto points = readVarProperty(value, "points");
+    // A lane without points keeps the shared empty list; the store copies it
+    // before it adds any.
+    if (const auto* items = points.getArray(); items != nullptr && !items->isEmpty())
+    {
+        auto list = std::make_shared<AutomationPoints>();
+        list->reserve(static_cast<size_t>(items->size()));
+        for (const auto& item : *items)
+            list->push_back(automationPointFromVar(item));
+        std::stable_sort(list->begin(), list->end(),
+                         [](const auto& a, const auto& b) { return a.beatPosition < b.beatPosition; });
+        lane.points = std::move(list);
+    }
+    return lane;
 }
 
 juce::var automationLanesToVar(const std::vector<AutomationLaneState>& lanes)
@@ -418,7 +423,8 @@ EffectSlotState effectSlotFromVar(const juce::var& value)
     slot.pluginUniqueId = readIntProperty(value, "pluginUniqueId", 0);
     slot.pluginStateBase64 = readStringProperty(value, "pluginStateBase64", {});
     slot.name = readStringProperty(value, "name", {});
-    slot.color = colourFromText(readStringProperty(value, "color", "0xff808080"), defaultEffectColour);
+    // Only a missing colour takes the default; any text is read digit by digit.
+    slot.color = colourFromText(readStringProperty(value, "color", "0xff808080"), juce::Colour());
     slot.mixLevel = readFloatProperty(value, "mixLevel", 1.0f);
     slot.pan = readFloatProperty(value, "pan", 0.0f);
     slot.mute = readBoolProperty(value, "mute", false);
@@ -478,7 +484,7 @@ MidiEffectSlotState midiEffectSlotFromVar(const juce::var& value)
     slot.pluginUniqueId = readIntProperty(value, "pluginUniqueId", 0);
     slot.pluginStateBase64 = readStringProperty(value, "pluginStateBase64", {});
     slot.name = readStringProperty(value, "name", {});
-    slot.color = colourFromText(readStringProperty(value, "color", "0xff55cc88"), defaultMidiEffectColour);
+    slot.color = colourFromText(readStringProperty(value, "color", "0xff55cc88"), juce::Colour());
     slot.bypass = readBoolProperty(value, "bypass", false);
     slot.solo = readBoolProperty(value, "solo", false);
     slot.collapsed = readBoolProperty(value, "collapsed", false);
@@ -905,5 +911,82 @@ TrackState trackFromVar(const juce::var& v)
     t.instrumentSidechainSourceTrackId = readInt64Property(v, "instrumentSidechainSourceTrackId", 0);
     t.instrumentSidechainInputName = readStringProperty(v, "instrumentSidechainInputName", {});
     return t;
+}
+juce::var controllerLinkToVar(const ControllerLinkState& link)
+{
+    juce::DynamicObject* o = nullptr;
+    auto result = newObject(o);
+    o->setProperty("linkType", link.linkType);
+    o->setProperty("inputDevice", link.inputDevice);
+    o->setProperty("midiChannel", link.midiChannel);
+    o->setProperty("ccNumber", link.ccNumber);
+    o->setProperty("formula", link.formula);
+    o->setProperty("inputMin", static_cast<double>(link.inputMin));
+    o->setProperty("inputMax", static_cast<double>(link.inputMax));
+    o->setProperty("outputMin", static_cast<double>(link.outputMin));
+    o->setProperty("outputMax", static_cast<double>(link.outputMax));
+    o->setProperty("learnEnabled", link.learnEnabled);
+    o->setProperty("strength", static_cast<double>(link.strength));
+    // The follower settings only mean something to sidechain links.
+    if (link.linkType == "sidechain")
+    {
+        o->setProperty("sidechainTrackIndex", link.sidechainTrackIndex);
+        o->setProperty("sidechainPreFader", link.sidechainPreFader);
+        o->setProperty("sidechainSensitivity", static_cast<double>(link.sidechainSensitivity));
+        o->setProperty("sidechainAttackMs", static_cast<double>(link.sidechainAttackMs));
+        o->setProperty("sidechainReleaseMs", static_cast<double>(link.sidechainReleaseMs));
+    }
+    return result;
+}
+
+ControllerLinkState controllerLinkFromVar(const juce::var& v)
+{
+    ControllerLinkState link;
+    link.linkType = readStringProperty(v, "linkType", "midi_cc");
+    link.inputDevice = readStringProperty(v, "inputDevice", "Any Input");
+    link.midiChannel = clampInt(readIntProperty(v, "midiChannel", 0), 0, 16);
+    link.ccNumber = clampInt(readIntProperty(v, "ccNumber", 1), 0, 127);
+    link.formula = readStringProperty(v, "formula", "Default(Input)");
+    link.inputMin = readFloatProperty(v, "inputMin", 0.0f);
+    link.inputMax = readFloatProperty(v, "inputMax", 127.0f);
+    link.outputMin = readFloatProperty(v, "outputMin", 0.0f);
+    link.outputMax = readFloatProperty(v, "outputMax", 1.0f);
+    link.learnEnabled = readBoolProperty(v, "learnEnabled", false);
+    link.strength = clampOr(readFloatProperty(v, "strength", 1.0f), 0.0f, 1.0f, 1.0f);
+    if (link.linkType == "sidechain")
+    {
+        link.sidechainTrackIndex = readIntProperty(v, "sidechainTrackIndex", -1);
+        link.sidechainPreFader = readBoolProperty(v, "sidechainPreFader", false);
+        link.sidechainSensitivity = readFloatProperty(v, "sidechainSensitivity", 1.0f);
+        link.sidechainAttackMs = readFloatProperty(v, "sidechainAttackMs", 10.0f);
+        link.sidechainReleaseMs = readFloatProperty(v, "sidechainReleaseMs", 100.0f);
+    }
+    return link;
+}
+
+juce::var controllerMappingToVar(const ControllerMappingState& mapping)
+{
+    juce::DynamicObject* o = nullptr;
+    auto result = newObject(o);
+    o->setProperty("targetControlId", mapping.targetControlId);
+    juce::Array<juce::var> links;
+    links.ensureStorageAllocated(static_cast<int>(mapping.links.size()));
+    for (const auto& link : mapping.links)
+        links.add(controllerLinkToVar(link));
+    o->setProperty("links", links);
+    return result;
+}
+
+ControllerMappingState controllerMappingFromVar(const juce::var& v)
+{
+    ControllerMappingState mapping;
+    mapping.targetControlId = readStringProperty(v, "targetControlId", {});
+    if (const auto* items = readVarProperty(v, "links").getArray())
+    {
+        mapping.links.reserve(static_cast<size_t>(items->size()));
+        for (const auto& item : *items)
+            mapping.links.push_back(controllerLinkFromVar(item));
+    }
+    return mapping;
 }
 } // namespace CorvaneStore

@@ -24,14 +24,24 @@ FreezeSlotState freezeSlotFromVar(const juce::var& value);
 juce::var automationPointToVar(const AutomationPointState& point);
 AutomationPointState automationPointFromVar(const juce::var& value);
 
+juce::var automationLaneToVar(const AutomationLaneState& lane);
+AutomationLaneState automationLaneFromVar(const juce::var& value);
+
 // Lanes as the project file stores them: "parameterId", "enabled", "points".
 juce::var automationLanesToVar(const std::vector<AutomationLaneState>& lanes);
 std::vector<AutomationLaneState> automationLanesFromVar(const juce::var& value);
 
+juce::var controllerLinkToVar(const ControllerLinkState& link);
+ControllerLinkState controllerLinkFromVar(const juce::var& value);
+
+juce::var controllerMappingToVar(const ControllerMappingState& mapping);
+ControllerMappingState controllerMappingFromVar(const juce::var& value);
+
 // Colours of slots are written as lower-case hexadecimal ARGB text without
 // prefix or leading zeros ("ff808080"). Reading takes every hexadecimal digit
 // of the text and skips other characters ("0xff808080" and "#ff808080" read
-// alike); a text without any digit gives the fallback.
+// alike); a text without any digit gives the fallback (slot readers pass
+// transparent black, so only a missing colour takes the slot's default).
 juce::String colourToHexText(juce::Colour colour);
 juce::Colour colourFromText(const juce::String& text, juce::Colour fallback);
 
@@ -40,5 +50,6 @@ juce::String normaliseColourHexString(const juce::String& text);
 
 // Trimmed icon names; names that could reach outside the icon folder become
 // empty.
+juce::String sanitizeIconFileName(const juce::String& name);
 juce::String cleanIconFileName(const juce::String& name);
 } // namespace CorvaneStore
