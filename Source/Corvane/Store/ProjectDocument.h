@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Corvane/Store/AppState.h"
+
+// The whole project as one JSON object: the top-level header, the "global"
+// settings and the track, clip and controller mapping records. Pure value
+// conversions; reading never fails and gives defaults key by key.
+namespace CorvaneStore
+{
+// Written by this build; readers accept any value (the loader decides).
+inline constexpr int projectDocumentVersion = 1;
+
+juce::var appStateToVar(const AppState& state);
+
+// Anything that is not an object gives the default state with automation
+// value space 0. The id counters come back above every id the document holds.
+AppState appStateFromVar(const juce::var& document);
+
+juce::var globalToVar(const GlobalSettings& global);
+GlobalSettings globalFromVar(const juce::var& value);
+} // namespace CorvaneStore
