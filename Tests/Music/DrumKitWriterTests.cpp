@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("corvane-kitwriter", "", false);
+                   .getChildFile("corvane-kitwriter-" + juce::Uuid().toString());
         ASSERT_TRUE(root.createDirectory().wasOk());
         target = root.getChildFile("user/Saved Kit");
     }

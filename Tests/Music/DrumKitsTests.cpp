@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("corvane-drumkits", "", false);
+                   .getChildFile("corvane-drumkits-" + juce::Uuid().toString());
         ASSERT_TRUE(root.createDirectory().wasOk());
         locations.factoryFolder = root.getChildFile("factory");
         locations.userFolder = root.getChildFile("user");

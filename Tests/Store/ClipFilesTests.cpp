@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("ClipFilesTest", "", false);
+                     .getChildFile("ClipFilesTest-" + juce::Uuid().toString());
         ASSERT_TRUE(folder.createDirectory());
     }
     void TearDown() override { folder.deleteRecursively(); }
