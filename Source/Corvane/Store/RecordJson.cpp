@@ -222,22 +222,6 @@ std::vector<MidiEffectSlotState> midiEffectSlotsFromVar(const juce::var& value)
     return slots;
 }
 
-TrackState::Type trackTypeFromVar(const juce::var& track)
-{
-    const auto value = readVarProperty(track, "type");
-    if (value.isString())
-    {
-        const auto word = value.toString();
-        if (word == "sample")
-            return TrackState::Type::Sample;
-        if (word == "beats")
-            return TrackState::Type::Beats;
-        if (word == "bus")
-            return TrackState::Type::Bus;
-        return TrackState::Type::Instrument;
-    }
-    return static_cast<TrackState::Type>(clampInt(readIntProperty(track, "type", 0), 0, 3));
-}
 } // namespace
 
 juce::String colourToHexText(juce::Colour colour)
@@ -681,6 +665,23 @@ ContentState contentFromVar(const juce::var& v)
     return c;
 }
 
+juce::int32 trackTypeFromVar(const juce::var& track)
+{
+    const auto value = readVarProperty(track, "type");
+    if (value.isString())
+    {
+        const auto word = value.toString();
+        if (word == "sample")
+            return static_cast<juce::int32>(TrackState::Type::Sample);
+        if (word == "beats")
+            return static_cast<juce::int32>(TrackState::Type::Beats);
+        if (word == "bus")
+            return static_cast<juce::int32>(TrackState::Type::Bus);
+        return static_cast<juce::int32>(TrackState::Type::Instrument);
+    }
+    return clampInt(readIntProperty(track, "type", 0), 0, 3);
+}
+
 juce::var trackToVar(const TrackState& t)
 {
     juce::DynamicObject* o = nullptr;
@@ -805,7 +806,7 @@ TrackState trackFromVar(const juce::var& v)
     TrackState t;
     t.trackId = readInt64Property(v, "trackId", 0);
     t.index = std::max(0, readIntProperty(v, "index", 0));
-    t.type = trackTypeFromVar(v);
+    t.type = static_cast<TrackState::Type>(trackTypeFromVar(v));
     t.name = readStringProperty(v, "name", {});
     const auto uid = readStringProperty(v, "trackUid", {});
     if (uid.isNotEmpty())

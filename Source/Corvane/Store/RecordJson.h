@@ -7,6 +7,11 @@
 namespace CorvaneStore
 {
 juce::var trackToVar(const TrackState& track);
+
+// The track type of a track object: a number 0 to 3 (others clamped) or
+// exactly "sample", "beats" or "bus"; any other text, or no type, is an
+// instrument track.
+juce::int32 trackTypeFromVar(const juce::var& trackObject);
 TrackState trackFromVar(const juce::var& value);
 
 juce::var contentToVar(const ContentState& content);

@@ -42,25 +42,6 @@ void replaceNonFiniteNumbers(TrackState& track, const TrackState& current)
 }
 } // namespace
 
-juce::int32 trackTypeFromVar(const juce::var& trackObject)
-{
-    // Track objects written by the project file hold the number; older or
-    // hand-written presets the name.
-    const auto value = readVarProperty(trackObject, "type");
-    if (value.isString())
-    {
-        const auto word = value.toString();
-        if (word == "sample")
-            return 1;
-        if (word == "beats")
-            return 2;
-        if (word == "bus")
-            return 3;
-        return 0;
-    }
-    return juce::jlimit(0, 3, readIntProperty(trackObject, "type", 0));
-}
-
 juce::String trackTypeName(juce::int32 type)
 {
     switch (type)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Corvane/Store/RecordJson.h"
+
 #include "Corvane/Store/StateStore.h"
 
 #include <functional>
@@ -8,11 +10,6 @@ namespace CorvaneStore
 {
 // Putting a track preset (one track object in the project file's format)
 // into the project: onto an existing track, or as a new track.
-
-// The track type of a track object, read as the project reader reads it: a
-// number 0 to 3 (others clamped) or exactly "sample", "beats" or "bus"; any
-// other text, or no type, is an instrument track.
-juce::int32 trackTypeFromVar(const juce::var& trackObject);
 
 // "instrument", "sample", "beats" or "bus"; "instrument" for any other number.
 juce::String trackTypeName(juce::int32 type);
