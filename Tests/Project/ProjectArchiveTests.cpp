@@ -221,3 +221,39 @@ TEST_F(ProjectArchiveTest, ProjectTextBecomesAProjectFolder)
     EXPECT_EQ(foldersInParent(), 1);
 }
 } // namespace
+
+TEST_F(ProjectArchiveTest, AbsoluteNamesAreTreatedLikeClimbingOnes)
+{
+    for (const auto* name : {"/etc/cron.d/job.wav", "\\Windows\\evil.wav", " /tmp/x.wav", "C:/Users/a.wav"})
+        EXPECT_FALSE(sanitizeRelativePath(name).has_value()) << name;
+
+    // An absolute media entry is dropped; an absolute project entry is written
+    // under its own file name directly in the folder.
+    const auto unpacked =
+        extract(zipOf({{"/abs/Song.corv", project}, {"/abs/audio/a.wav", "x"}, {"b.wav", "y"}}));
+    ASSERT_TRUE(unpacked.has_value()) << error;
+    EXPECT_EQ(unpacked->projectFile, parent.getChildFile("Song/Song.corv"));
+    EXPECT_FALSE(parent.getChildFile("Song/abs").exists());
+    EXPECT_EQ(parent.getChildFile("Song/b.wav").loadFileAsString(), "y");
+    EXPECT_FALSE(juce::File("/abs/audio/a.wav").exists());
+}
+
+TEST_F(ProjectArchiveTest, CallersCannotLiftTheLimits)
+{
+    limits.maxFiles = 1000000;
+    limits.maxProjectFileBytes = juce::int64(1) << 40;
+    std::vector<Entry> many(4097, Entry{"", ""});
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i].name = "f" + juce::String(static_cast<int>(i));
+    many[0] = {"Song.corv", project};
+    const auto tooMany = zipOf(many);
+    EXPECT_FALSE(extract(tooMany).has_value());
+    EXPECT_EQ(error, "the archive contains too many files");
+    EXPECT_EQ(screen(tooMany), "invalid archive or too many files");
+
+    // A project entry above 16 MiB, even with a caller's larger limit.
+    auto big = zipOf({{"Song.corv", project}});
+    declareSize(big, 0, 16 * 1024 * 1024 + 1);
+    EXPECT_FALSE(extract(big).has_value());
+    EXPECT_EQ(error, "the expanded archive exceeds the size limit");
+}

@@ -1,6 +1,7 @@
 #include "Corvane/Project/ProjectArchive.h"
 #include "Corvane/Project/RemoteInputSecurity.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Corvane
@@ -97,6 +98,17 @@ juce::String messageFor(CopyOutcome outcome)
     return {};
 }
 
+// The limits of the control command are the most any caller gets: larger or
+// negative values from a caller are brought within them.
+ArchiveLimits effectiveLimits(const ArchiveLimits& requested)
+{
+    const ArchiveLimits most;
+    return {std::clamp(requested.maxFiles, 0, most.maxFiles),
+            std::clamp(requested.maxEntryBytes, juce::int64(0), most.maxEntryBytes),
+            std::clamp(requested.maxTotalBytes, juce::int64(0), most.maxTotalBytes),
+            std::clamp(requested.maxProjectFileBytes, juce::int64(0), most.maxProjectFileBytes)};
+}
+
 // Whether any entry is a link, a forbidden path or declares too much.
 juce::String prePassError(const juce::ZipFile::ZipEntry& entry, juce::int64& running,
                           const ArchiveLimits& limits)
@@ -139,6 +151,12 @@ bool isForbiddenArchivePath(const juce::String& entryName)
 
 std::optional<juce::String> sanitizeRelativePath(const juce::String& entryName)
 {
+    // An absolute name would otherwise lose its leading separator and land
+    // inside the folder under a path its author aimed elsewhere: it is
+    // treated like a name that climbs out with "..".
+    const auto trimmed = entryName.trimStart();
+    if (trimmed.startsWithChar('/') || trimmed.startsWithChar('\\'))
+        return std::nullopt;
     juce::StringArray kept;
     for (auto part : juce::StringArray::fromTokens(entryName.replaceCharacter('\\', '/'), "/", {}))
     {
@@ -172,8 +190,9 @@ juce::File makeUniqueProjectFolder(const juce::File& parent, const juce::String&
     return candidate;
 }
 
-bool screenProjectArchive(const juce::MemoryBlock& bytes, juce::String& error, const ArchiveLimits& limits)
+bool screenProjectArchive(const juce::MemoryBlock& bytes, juce::String& error, const ArchiveLimits& requested)
 {
+    const auto limits = effectiveLimits(requested);
     juce::MemoryInputStream stream(bytes, false);
     juce::ZipFile zip(stream);
     if (!isZipArchive(bytes) || zip.getNumEntries() > limits.maxFiles)
@@ -214,8 +233,9 @@ bool screenProjectArchive(const juce::MemoryBlock& bytes, juce::String& error, c
 
 std::optional<UnpackedProject> extractProjectArchive(const juce::MemoryBlock& bytes,
                                                      const juce::String& nameHint, const juce::File& parent,
-                                                     juce::String& error, const ArchiveLimits& limits)
+                                                     juce::String& error, const ArchiveLimits& requested)
 {
+    const auto limits = effectiveLimits(requested);
     juce::MemoryInputStream stream(bytes, false);
     juce::ZipFile zip(stream);
     if (zip.getNumEntries() > limits.maxFiles)

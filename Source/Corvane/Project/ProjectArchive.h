@@ -37,6 +37,9 @@ std::optional<UnpackedProject> extractProjectArchive(const juce::MemoryBlock& by
 std::optional<UnpackedProject> writeProjectText(const juce::String& text, const juce::String& nameHint,
                                                 const juce::File& parent, juce::String& error);
 
+// Limits larger than the defaults (those of the control command) are cut to
+// them, so no caller can lift them.
+
 // Plug-in bundles, libraries and programs, in any part of the name.
 bool isForbiddenArchivePath(const juce::String& entryName);
 // A file-name-safe project name, "Project" when nothing is left.
@@ -44,6 +47,6 @@ juce::String projectNameFromHint(const juce::String& hint);
 // The created folder "name", "name (2)" ... under the parent, or an empty File.
 juce::File makeUniqueProjectFolder(const juce::File& parent, const juce::String& hint);
 // The entry name as a relative path without "." parts; none when a part is
-// "..", holds ":" or starts with "~".
+// "..", holds ":" or starts with "~", or when the name is absolute.
 std::optional<juce::String> sanitizeRelativePath(const juce::String& entryName);
 } // namespace Corvane
