@@ -1,6 +1,6 @@
 #include "Corvane/App/HeadlessRender.h"
 
-#include "Corvane/App/HeadlessProjectLoad.h"
+#include "Corvane/App/EngineProjectBridge.h"
 #include "Corvane/Common/AppLog.h"
 #include "Corvane/Devices/Effects/InternalEffectRegistry.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentProcessor.h"
@@ -8,6 +8,7 @@
 #include "Corvane/Devices/MidiEffects/InternalMidiEffectRegistry.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Plugins/Clap/ClapPluginFormat.h"
+#include "Corvane/Project/Persistence/StateStoreProjectPersistence.h"
 #include "Corvane/Store/AppState.h"
 
 #include <cctype>
@@ -18,7 +19,8 @@
 namespace Corvane::HeadlessRender
 {
 HeadlessProject::HeadlessProject()
-    : engine(std::make_unique<HostAudioProcessor>()), state(std::make_unique<CorvaneStore::AppState>())
+    : engine(std::make_unique<HostAudioProcessor>()), bridge(std::make_unique<EngineProjectBridge>(*engine)),
+      state(std::make_unique<CorvaneStore::AppState>())
 {
 }
 
@@ -26,6 +28,7 @@ HeadlessProject::~HeadlessProject()
 {
     warnings.clear();
     state.reset();
+    bridge.reset();
     engine.reset();
 }
 
@@ -97,18 +100,26 @@ juce::String loadHeadlessProject(HeadlessProject& project, const juce::String& p
 
     project.engine->prepareToPlay(sampleRate, 512);
 
-    std::vector<PendingPluginState> pending;
-    juce::String error;
+    using Persistence = CorvaneStore::StateStoreProjectPersistence;
+    ProjectPersistence::LoadIssues issues;
+    std::vector<Persistence::DeferredPluginState> deferred;
+    auto result = juce::Result::ok();
     {
         const juce::ScopedLock lock(project.engine->engineMutex);
-        error = loadProjectFile(file, *project.state, *project.engine, formats, project.warnings, pending);
+        result = Persistence::loadProject(file, *project.state, *project.bridge, formats, &issues, {},
+                                          &deferred, true, true);
     }
-    if (error.isNotEmpty())
-        return error;
-    for (const auto& entry : pending)
-        if (entry.instance != nullptr && entry.state.getSize() > 0)
-            entry.instance->setStateInformation(entry.state.getData(),
-                                                static_cast<int>(entry.state.getSize()));
+    if (result.wasOk())
+        Persistence::createPendingPlugins(deferred, *project.state, *project.bridge, formats, &issues);
+    for (const auto& issue : issues)
+        project.warnings.push_back({issue.title, issue.details});
+    if (result.failed())
+        return result.getErrorMessage();
+    for (const auto& entry : deferred)
+        if (entry.instance != nullptr && entry.stateData.getSize() > 0)
+            entry.instance->setStateInformation(entry.stateData.getData(),
+                                                static_cast<int>(entry.stateData.getSize()));
+    project.bridge->reapplyHostedLayouts();
     return {};
 }
 

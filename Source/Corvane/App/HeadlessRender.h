@@ -14,6 +14,11 @@ namespace CorvaneStore
 struct AppState;
 }
 
+namespace Corvane
+{
+class EngineProjectBridge;
+}
+
 // The program as a command-line tool: when its first argument is "render",
 // "rendertracks", "inspect", "dump-state" or "help" it loads a project
 // without any window, audio device or control server, renders the mix or
@@ -73,6 +78,7 @@ struct HeadlessProject
     ~HeadlessProject();
 
     std::unique_ptr<HostAudioProcessor> engine;
+    std::unique_ptr<EngineProjectBridge> bridge;
     std::unique_ptr<CorvaneStore::AppState> state;
     std::vector<LoadWarning> warnings;
 };

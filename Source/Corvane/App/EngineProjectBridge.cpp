@@ -1,0 +1,234 @@
+#include "Corvane/App/EngineProjectBridge.h"
+
+#include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/MidiEffectSlot.h"
+#include "Corvane/Plugins/PluginInstanceLifecycle.h"
+#include "Corvane/Store/AppState.h"
+
+namespace Corvane
+{
+namespace
+{
+using ProjectPersistence::PluginSlotAddress;
+using ProjectPersistence::PluginSlotKind;
+
+void log(const juce::String& line)
+{
+    juce::Logger::writeToLog(line);
+}
+} // namespace
+
+EngineProjectBridge::EngineProjectBridge(HostAudioProcessor& owner) : engine(owner) {}
+
+EngineProjectBridge::~EngineProjectBridge() = default;
+
+bool EngineProjectBridge::hasTrack(int index) const
+{
+    return index >= 0 && index < HostAudioProcessor::trackSlotCount &&
+           engine.trackSlots[static_cast<size_t>(index)] != nullptr;
+}
+
+int EngineProjectBridge::slotCount(PluginSlotKind kind, int track) const
+{
+    if (kind == PluginSlotKind::masterEffect)
+        return engine.masterEffectSlots.size();
+    if (!hasTrack(track))
+        return 0;
+    const auto& engineTrack = *engine.trackSlots[static_cast<size_t>(track)];
+    switch (kind)
+    {
+    case PluginSlotKind::instrument:
+        return 1;
+    case PluginSlotKind::effect:
+        return engineTrack.effectSlots.size();
+    case PluginSlotKind::midiEffect:
+        return engineTrack.midiEffectSlots.size();
+    case PluginSlotKind::masterEffect:
+    default:
+        return 0;
+    }
+}
+
+ProjectPersistence::PluginSlotView EngineProjectBridge::slotView(const PluginSlotAddress& address) const
+{
+    ProjectPersistence::PluginSlotView view;
+    const auto describe = [&view](juce::AudioPluginInstance* plugin, bool crashed)
+    {
+        view.instance = plugin;
+        view.crashed = crashed || (plugin != nullptr && PluginInstanceLifecycle::isCrashed(plugin));
+        if (plugin != nullptr && !view.crashed)
+            view.description = plugin->getPluginDescription();
+    };
+    if (address.kind == PluginSlotKind::masterEffect)
+    {
+        if (auto* slot = engine.masterEffectSlots[address.slot])
+            describe(slot->plugin, slot->crashed.load());
+        return view;
+    }
+    if (!hasTrack(address.track))
+        return view;
+    auto& track = *engine.trackSlots[static_cast<size_t>(address.track)];
+    switch (address.kind)
+    {
+    case PluginSlotKind::instrument:
+        describe(track.instrument, track.instrumentQuarantined.load());
+        if (view.description.name.isEmpty())
+            view.description = track.instrumentDescription;
+        view.displayName = track.instrumentName;
+        break;
+    case PluginSlotKind::effect:
+        if (auto* slot = track.effectSlots[address.slot])
+            describe(slot->plugin, slot->crashed.load());
+        break;
+    case PluginSlotKind::midiEffect:
+        if (auto* slot = track.midiEffectSlots[address.slot])
+            describe(slot->plugin, slot->crashed.load());
+        break;
+    case PluginSlotKind::masterEffect:
+    default:
+        break;
+    }
+    return view;
+}
+
+juce::CriticalSection& EngineProjectBridge::engineMutex()
+{
+    return engine.engineMutex;
+}
+
+void EngineProjectBridge::beginLoad()
+{
+    engine.setRetireDrainSuspended(true);
+    engine.setProjectLoading(true);
+    engine.resetAllTracks();
+}
+
+void EngineProjectBridge::buildFromState(CorvaneStore::AppState& state,
+                                         const ProjectPersistence::BuildOptions& options,
+                                         ProjectPersistence::LoadIssues* issues)
+{
+    juce::ignoreUnused(issues);
+    // The store-to-engine sync builds the engine tracks here once it exists.
+    if (options.trackProgress)
+        for (size_t k = 0; k < state.tracks.size(); ++k)
+            options.trackProgress("Initializing track " + juce::String(static_cast<int>(k + 1)) + "/" +
+                                  juce::String(static_cast<int>(state.tracks.size())));
+    for (const auto& track : state.tracks)
+        if (hasTrack(track.index))
+            engine.trackSlots[static_cast<size_t>(track.index)]->instrumentModulatorsPanelOpen =
+                track.instrumentModulatorsPanelOpen;
+}
+
+void EngineProjectBridge::installPlugin(const PluginSlotAddress& address,
+                                        std::unique_ptr<juce::AudioPluginInstance> plugin,
+                                        const juce::PluginDescription& description)
+{
+    if (plugin == nullptr)
+        return;
+    PluginInstanceLifecycle::noteCreated(plugin.get());
+    const auto swapInto = [&plugin](juce::AudioPluginInstance*& target, juce::SpinLock& lock)
+    {
+        juce::AudioPluginInstance* previous = nullptr;
+        {
+            const juce::SpinLock::ScopedLockType hold(lock);
+            previous = target;
+            target = plugin.release();
+        }
+        PluginInstanceLifecycle::release(previous);
+    };
+
+    if (address.kind == PluginSlotKind::masterEffect)
+    {
+        if (auto* slot = engine.masterEffectSlots[address.slot])
+        {
+            swapInto(slot->plugin, slot->lock);
+            slot->crashed.store(false);
+        }
+        return;
+    }
+    if (!hasTrack(address.track))
+        return;
+    auto& track = *engine.trackSlots[static_cast<size_t>(address.track)];
+    switch (address.kind)
+    {
+    case PluginSlotKind::instrument:
+    {
+        const auto name = plugin->getName();
+        juce::AudioPluginInstance* previous = nullptr;
+        {
+            const juce::ScopedLock hold(track.instrumentLock);
+            previous = track.instrument;
+            track.instrument = plugin.release();
+            track.hasInstrument.store(true);
+        }
+        PluginInstanceLifecycle::release(previous);
+        engine.prepareInstrumentPlugin(&track);
+        track.instrumentDescription = description;
+        track.instrumentName = name;
+        track.instrumentLoadFailed = false;
+        track.instrumentLoadError.clear();
+        break;
+    }
+    case PluginSlotKind::effect:
+        if (auto* slot = track.effectSlots[address.slot])
+        {
+            swapInto(slot->plugin, slot->lock);
+            slot->crashed.store(false);
+        }
+        break;
+    case PluginSlotKind::midiEffect:
+        if (auto* slot = track.midiEffectSlots[address.slot])
+        {
+            plugin->setPlayHead(&engine);
+            plugin->prepareToPlay(engine.currentSampleRate.load(), engine.maxBlockSize.load());
+            juce::AudioPluginInstance* previous = slot->plugin;
+            slot->plugin = plugin.release();
+            PluginInstanceLifecycle::release(previous);
+            slot->crashed.store(false);
+        }
+        break;
+    case PluginSlotKind::masterEffect:
+    default:
+        break;
+    }
+}
+
+void EngineProjectBridge::markPluginFailed(const PluginSlotAddress& address,
+                                           const juce::PluginDescription& description,
+                                           const juce::String& failureText)
+{
+    if (address.kind == PluginSlotKind::instrument && hasTrack(address.track))
+    {
+        auto& track = *engine.trackSlots[static_cast<size_t>(address.track)];
+        track.instrumentDescription = description;
+        track.instrumentLoadFailed = true;
+        track.instrumentLoadError = failureText;
+        return;
+    }
+    // Effect slots keep their saved record in the state; the slot stays empty.
+    log("[ProjectLoad][plugin] " + description.fileOrIdentifier + ": " + failureText);
+}
+
+void EngineProjectBridge::finishLoad(CorvaneStore::AppState& state, bool applyMigrations,
+                                     ProjectPersistence::LoadIssues* issues,
+                                     const std::function<void(const juce::String&)>& report)
+{
+    juce::ignoreUnused(applyMigrations, issues);
+    engine.publishEngineGraph();
+    if (report)
+        report("Preparing track plugins...");
+    engine.prepareAllTrackPlugins();
+    if (report)
+        report("Preparing master effects...");
+    engine.prepareMasterEffectSlots();
+    juce::ignoreUnused(state);
+}
+
+void EngineProjectBridge::endLoad()
+{
+    engine.setProjectLoading(false);
+    engine.setRetireDrainSuspended(false);
+    engine.armNodeRetireDrain();
+}
+
+} // namespace Corvane
