@@ -1,0 +1,351 @@
+#include "Corvane/Engine/Sync/ContentRepository.h"
+
+#include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/Sync/StateStoreSync.h"
+#include "Corvane/Store/AppState.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace Corvane
+{
+void parseBeatsPattern(const CorvaneStore::ContentState& record, TrackContent::BeatsStepData& beats)
+{
+    beats = TrackContent::BeatsStepData();
+    beats.beatsNumSteps = juce::jlimit(1, 64, record.beatsNumSteps);
+    const auto grid = juce::StringArray::fromTokens(record.beatsGridData, "|", {});
+    const auto velocities = juce::StringArray::fromTokens(record.beatsVelocityData, "|", {});
+    const auto pans = juce::StringArray::fromTokens(record.beatsPanData, "|", {});
+    for (int row = 0; row < 24; ++row)
+    {
+        if (row < grid.size())
+        {
+            const auto& text = grid[row];
+            for (int step = 0; step < std::min(64, text.length()); ++step)
+                beats.beatsGrid[row][step] = text[step] == '1';
+        }
+        if (row < velocities.size())
+        {
+            const auto values = juce::StringArray::fromTokens(velocities[row], ",", {});
+            for (int step = 0; step < std::min(64, values.size()); ++step)
+                beats.beatsVelocity[row][step] = values[step].getFloatValue();
+        }
+        if (row < pans.size())
+        {
+            const auto values = juce::StringArray::fromTokens(pans[row], ",", {});
+            for (int step = 0; step < std::min(64, values.size()); ++step)
+                beats.beatsPan[row][step] = values[step].getFloatValue();
+        }
+    }
+}
+
+void fillClipNotes(const juce::var& notesData, juce::MidiMessageSequence& notes)
+{
+    notes.clear();
+    const auto* list = notesData.getArray();
+    if (list == nullptr)
+        return;
+    for (const auto& note : *list)
+    {
+        if (!note.isObject() || static_cast<bool>(note.getProperty("muted", false)))
+            continue;
+        const int pitch = static_cast<int>(note.getProperty("note", -1));
+        if (pitch < 0 || pitch > 127)
+            continue;
+        const double start = static_cast<double>(note.getProperty("start", 0.0));
+        const double duration = static_cast<double>(note.getProperty("duration", 0.0));
+        if (!std::isfinite(start) || !std::isfinite(duration) || duration <= 0.0)
+            continue;
+        const auto velocity = static_cast<juce::uint8>(
+            juce::jlimit(1, 127, static_cast<int>(note.getProperty("velocity", 100))));
+        notes.addEvent(juce::MidiMessage::noteOn(1, pitch, velocity), start);
+        notes.addEvent(juce::MidiMessage::noteOff(1, pitch), start + duration);
+    }
+    notes.sort();
+    notes.updateMatchedPairs();
+}
+
+void fillEngineClip(const CorvaneStore::ContentState& record, TrackContent& clip)
+{
+    clip.uniqueId = record.id;
+    clip.sourceContentId = record.sourceContentId != 0 ? record.sourceContentId : record.id;
+    clip.type = record.type;
+    clip.name = record.name;
+    clip.startBeat = record.startBeat;
+    clip.lengthBeats = record.lengthBeats;
+    clip.contentStartOffset = record.contentStartOffset;
+    clip.loopLengthBeats = record.loopLengthBeats;
+    clip.launcherScene = record.launcherScene;
+    clip.sampleGain = record.sampleGain;
+    clip.fadeInBeats = record.fadeInBeats;
+    clip.fadeOutBeats = record.fadeOutBeats;
+    clip.fadeInCurveY = record.fadeInCurveY;
+    clip.fadeOutCurveY = record.fadeOutCurveY;
+    if (record.type == CorvaneStore::ContentType::notes)
+        fillClipNotes(record.notesData, clip.notes);
+    else
+        clip.notes.clear();
+    clip.clipAutomationLanes.clear();
+}
+} // namespace Corvane
+
+namespace CorvaneStore
+{
+namespace
+{
+constexpr int slotCount = HostAudioProcessor::trackSlotCount;
+}
+
+ContentRepository::ContentRepository(HostAudioProcessor& e, StateStoreSync& s) : engine(e), sync(s) {}
+
+ContentRepository::~ContentRepository() = default;
+
+std::unique_ptr<TrackContent> ContentRepository::buildClip(const ContentState& record,
+                                                           const TrackContent* old)
+{
+    auto clip = std::make_unique<TrackContent>();
+    Corvane::fillEngineClip(record, *clip);
+    if (record.type == ContentType::sample)
+    {
+        juce::ignoreUnused(old);
+        // Files already read are shared through the cache.
+        auto loaded = audioFiles.load(record.sampleFilePath);
+        if (loaded.buffer != nullptr)
+        {
+            clip->sampleBuffer = std::move(loaded.buffer);
+            clip->sampleRate = loaded.sampleRate;
+            clip->sampleLengthSeconds = clip->sampleBuffer->getNumSamples() / loaded.sampleRate;
+            clip->sampleLoaded = true;
+        }
+        else
+        {
+            clip->sampleRate = record.sampleRate;
+            clip->sampleLengthSeconds = record.sampleLengthSeconds;
+            clip->sampleLoaded = false;
+            if (record.sampleFilePath.isNotEmpty())
+                sync.reportProblem("sample:" + juce::String(record.id) + ":" + record.sampleFilePath,
+                                   "clip " + juce::String(record.id) + " names the sample '" +
+                                       record.sampleFilePath + "', which could not be read; it plays silent");
+        }
+    }
+    else if (record.type == ContentType::beats)
+    {
+        Corvane::parseBeatsPattern(record, clip->beats);
+    }
+    return clip;
+}
+
+void ContentRepository::syncContents(const AppState& state)
+{
+    auto& stats = sync.passStats();
+
+    struct Change
+    {
+        std::vector<std::int64_t> removals;
+        std::vector<std::unique_ptr<TrackContent>> additions;
+        std::vector<std::pair<TrackContent*, std::unique_ptr<TrackContent>>> replacements;
+    };
+    std::unordered_map<Track*, Change> changes;
+
+    // Another sync (the project loader's) may have made the engine's clips:
+    // they are taken over on the first pass and compared like any other.
+    if (previous == nullptr && entries.empty())
+        for (int slot = 0; slot < slotCount; ++slot)
+            if (auto* track = engine.trackSlots[static_cast<size_t>(slot)].get())
+            {
+                const juce::SpinLock::ScopedLockType scoped(track->contentsLock);
+                for (auto* clip : track->contents)
+                    if (clip != nullptr && entries.count(clip->uniqueId) == 0)
+                        entries[clip->uniqueId] = {track, clip, nullptr};
+            }
+
+    // Removed contents first, so that a clip moved between tracks is taken
+    // out of its old track in the same pass.
+    std::vector<std::int64_t> gone;
+    for (const auto& [id, entry] : entries)
+        if (!state.contents.contains(id))
+            gone.push_back(id);
+    for (const auto id : gone)
+    {
+        auto& entry = entries[id];
+        changes[entry.track].removals.push_back(id);
+        entries.erase(id);
+        ++stats.clipsRemoved;
+    }
+
+    for (const auto& item : state.contents)
+    {
+        const auto id = item.first;
+        const auto& record = item.second;
+        auto found = entries.find(id);
+        Track* target = record.trackIndex >= 0 && record.trackIndex < slotCount
+                            ? engine.trackSlots[static_cast<size_t>(record.trackIndex)].get()
+                            : nullptr;
+        if (found != entries.end() && found->second.record == &record && found->second.track == target)
+            continue;
+
+        if (target == nullptr)
+        {
+            sync.reportProblem("content-track:" + juce::String(id) + ":" + juce::String(record.trackIndex),
+                               "clip " + juce::String(id) + " names track index " +
+                                   juce::String(record.trackIndex) + ", which has no engine track; skipped");
+            if (found != entries.end())
+            {
+                changes[found->second.track].removals.push_back(id);
+                entries.erase(found);
+                ++stats.clipsRemoved;
+            }
+            continue;
+        }
+
+        if (found != entries.end() && found->second.track != target)
+        {
+            changes[found->second.track].removals.push_back(id);
+            entries.erase(found);
+            found = entries.end();
+        }
+
+        if (found == entries.end())
+        {
+            auto clip = buildClip(record, nullptr);
+            entries[id] = {target, clip.get(), &record};
+            changes[target].additions.push_back(std::move(clip));
+            ++stats.clipsCreated;
+        }
+        else
+        {
+            auto clip = buildClip(record, found->second.clip);
+            auto* old = found->second.clip;
+            found->second.clip = clip.get();
+            found->second.record = &record;
+            changes[target].replacements.emplace_back(old, std::move(clip));
+            ++stats.clipsRefreshed;
+        }
+    }
+
+    for (auto& [track, change] : changes)
+    {
+        if (track == nullptr)
+            continue;
+        Track::ContentsLockedModifier modifier(track);
+        for (const auto id : change.removals)
+            for (int i = track->contents.size(); --i >= 0;)
+                if (const auto* clip = track->contents.getUnchecked(i);
+                    clip != nullptr && clip->uniqueId == id)
+                {
+                    track->contents.remove(i);
+                    break;
+                }
+        for (auto& [old, clip] : change.replacements)
+        {
+            const int index = track->contents.indexOf(old);
+            if (index >= 0)
+                track->contents.set(index, clip.release(), true);
+            else
+                track->contents.add(clip.release());
+        }
+        for (auto& clip : change.additions)
+            track->contents.add(clip.release());
+        ++stats.clipSnapshotsPublished;
+    }
+
+    previous = std::make_unique<AppState>(state);
+}
+
+int ContentRepository::slotOf(const Track* track) const
+{
+    for (int slot = 0; slot < slotCount; ++slot)
+        if (engine.trackSlots[static_cast<size_t>(slot)].get() == track)
+            return slot;
+    return -1;
+}
+
+TrackContent* ContentRepository::findEngineContent(std::int64_t id) const
+{
+    return findEngineContentAndTrack(id).second;
+}
+
+std::pair<int, TrackContent*> ContentRepository::findEngineContentAndTrack(std::int64_t id) const
+{
+    const auto found = entries.find(id);
+    if (found == entries.end())
+        return {-1, nullptr};
+    const int slot = slotOf(found->second.track);
+    return slot < 0 ? std::pair<int, TrackContent*>{-1, nullptr}
+                    : std::pair<int, TrackContent*>{slot, found->second.clip};
+}
+
+std::map<std::int64_t, std::pair<int, TrackContent*>> ContentRepository::engineContentIndex() const
+{
+    std::map<std::int64_t, std::pair<int, TrackContent*>> index;
+    for (int slot = 0; slot < slotCount; ++slot)
+    {
+        auto* track = engine.trackSlots[static_cast<size_t>(slot)].get();
+        if (track == nullptr)
+            continue;
+        const juce::SpinLock::ScopedLockType scoped(track->contentsLock);
+        for (auto* clip : track->contents)
+            if (clip != nullptr)
+                index[clip->uniqueId] = {slot, clip};
+    }
+    return index;
+}
+
+TrackContent* ContentRepository::createEngineContent(const ContentState& content)
+{
+    if (content.trackIndex < 0 || content.trackIndex >= slotCount)
+        return nullptr;
+    auto* track = engine.trackSlots[static_cast<size_t>(content.trackIndex)].get();
+    if (track == nullptr)
+        return nullptr;
+    auto clip = buildClip(content, nullptr);
+    auto* raw = clip.get();
+    {
+        Track::ContentsLockedModifier modifier(track);
+        track->contents.add(clip.release());
+    }
+    // Not a store record: the next pass compares it by content, not identity.
+    entries[content.id] = {track, raw, nullptr};
+    return raw;
+}
+
+void ContentRepository::refreshEngineContent(const ContentState& content)
+{
+    const auto found = entries.find(content.id);
+    if (found == entries.end())
+        return;
+    auto clip = buildClip(content, found->second.clip);
+    auto* track = found->second.track;
+    Track::ContentsLockedModifier modifier(track);
+    const int index = track->contents.indexOf(found->second.clip);
+    found->second.clip = clip.get();
+    found->second.record = nullptr;
+    if (index >= 0)
+        track->contents.set(index, clip.release(), true);
+    else
+        track->contents.add(clip.release());
+}
+
+void ContentRepository::removeEngineContent(std::int64_t id)
+{
+    const auto found = entries.find(id);
+    if (found == entries.end())
+        return;
+    auto* track = found->second.track;
+    auto* clip = found->second.clip;
+    entries.erase(found);
+    Track::ContentsLockedModifier modifier(track);
+    track->contents.removeObject(clip);
+}
+
+void ContentRepository::syncContentSelection(const AppState&)
+{
+    // Engine clips carry no selection; the views read it from the store.
+}
+
+void ContentRepository::forgetTrack(const Track& track)
+{
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it->second.track == &track ? entries.erase(it) : std::next(it);
+}
+} // namespace CorvaneStore

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Corvane/Engine/Sync/SyncAudioFiles.h"
+#include "Corvane/Engine/TrackContent.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+class HostAudioProcessor;
+class Track;
+
+namespace CorvaneStore
+{
+struct AppState;
+struct ContentState;
+class StateStoreSync;
+
+// Keeps the engine's clips (TrackContent) in line with the store's contents:
+// clips are created, refilled, moved between tracks and removed, and each
+// changed track publishes one new clip snapshot. A record the store did not
+// touch is the same shared record as in the previous state, so it is
+// skipped by identity without looking at its fields.
+class ContentRepository
+{
+public:
+    ContentRepository(HostAudioProcessor& engine, StateStoreSync& sync);
+    ~ContentRepository();
+
+    void syncContents(const AppState& state);
+
+    TrackContent* findEngineContent(std::int64_t contentId) const;
+    std::pair<int, TrackContent*> findEngineContentAndTrack(std::int64_t contentId) const;
+    std::map<std::int64_t, std::pair<int, TrackContent*>> engineContentIndex() const;
+    TrackContent* createEngineContent(const ContentState& content);
+    void refreshEngineContent(const ContentState& content);
+    void removeEngineContent(std::int64_t contentId);
+    void syncContentSelection(const AppState& state);
+
+    // The track was emptied by the engine: its clips are gone.
+    void forgetTrack(const Track& track);
+
+private:
+    struct Entry
+    {
+        Track* track = nullptr;
+        TrackContent* clip = nullptr;
+        const ContentState* record = nullptr;
+    };
+
+    std::unique_ptr<TrackContent> buildClip(const ContentState& record, const TrackContent* previous);
+    int slotOf(const Track* track) const;
+
+    HostAudioProcessor& engine;
+    StateStoreSync& sync;
+    std::unordered_map<std::int64_t, Entry> entries;
+    // Keeps the records of the last pass alive, so that a record address
+    // seen again is the same record.
+    std::unique_ptr<AppState> previous;
+    Corvane::SharedAudioFileCache audioFiles;
+};
+} // namespace CorvaneStore
+
+namespace Corvane
+{
+// Writes a store clip record into an engine clip (the sample audio and the
+// beats pattern are the content repository's).
+void fillEngineClip(const CorvaneStore::ContentState& record, TrackContent& clip);
+// The 24 rows of a beats clip from the record's three pattern texts.
+void parseBeatsPattern(const CorvaneStore::ContentState& record, TrackContent::BeatsStepData& beats);
+// The clip's notes from the store's note list (beats from the clip start).
+void fillClipNotes(const juce::var& notesData, juce::MidiMessageSequence& notes);
+} // namespace Corvane
