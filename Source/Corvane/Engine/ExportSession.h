@@ -29,7 +29,7 @@ public:
         std::int64_t startSample = 0;
         int isolatedTrack = -1;
         HostAudioProcessor::TrackCaptureTarget* capture = nullptr;
-        std::shared_ptr<TrackRenderIsolation> isolation;
+        std::shared_ptr<const TrackRenderIsolation> isolation;
         bool realtime = false;
     };
 

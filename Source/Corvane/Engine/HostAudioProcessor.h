@@ -4,16 +4,19 @@
 #include "Corvane/Engine/AutomationWriteMask.h"
 #include "Corvane/Engine/BlockCounter.h"
 #include "Corvane/Engine/BlockSegmentation.h"
+#include "Corvane/Engine/BrowserAudition.h"
 #include "Corvane/Engine/EngineCommandChannel.h"
 #include "Corvane/Engine/EngineGraph.h"
 #include "Corvane/Engine/EngineMeterBank.h"
 #include "Corvane/Engine/EngineMetering.h"
 #include "Corvane/Engine/EngineUiSnapshot.h"
+#include "Corvane/Engine/EnginePreviewState.h"
 #include "Corvane/Engine/LoopStateManager.h"
 #include "Corvane/Engine/MasterFoldStage.h"
 #include "Corvane/Engine/MetronomeClick.h"
 #include "Corvane/Engine/NodeRetireBin.h"
 #include "Corvane/Engine/OutputDeclicker.h"
+#include "Corvane/Engine/PitchToMidiTracker.h"
 #include "Corvane/Engine/PublishedPayload.h"
 #include "Corvane/Engine/RenderContext.h"
 #include "Corvane/Engine/Track.h"
@@ -257,6 +260,90 @@ public:
                              int soloTrackIndex, bool dither, ExportFold fold, bool realtime);
 
     //==========================================================================
+    // Track capture and freeze (worker threads; one offline render at a time).
+    bool renderTrackCapture(int index, double startSeconds, double lengthSeconds,
+                            std::shared_ptr<const TrackRenderIsolation> isolation,
+                            const std::function<bool(double)>& progress, juce::String& error, TrackCapture& out);
+    static bool writeCaptureToWavFile(const juce::File& file, const juce::AudioBuffer<float>& buffer, int first,
+                                      int count, juce::String& error, double sampleRate);
+    // Streams the track's render straight into the file.
+    bool freezeTrackToFile(int index, const juce::File& file, std::function<bool(double)> progress,
+                           juce::String& error, double* lengthOut);
+    // Plug-in delay ahead of a track's captured audio, 0..192000 samples.
+    int trackCaptureLatency(int index) const;
+
+    //==========================================================================
+    // Previews and the operations the user interface calls: the track preset
+    // preview, editor preview players, the browser audition and MIDI preview,
+    // the pitch tracker, held notes, latency and meter readings
+    // (HostAudioProcessorPreviews.cpp, HostAudioProcessorUiOps.cpp).
+    using TrackPresetPreview = Corvane::TrackPresetPreview;
+    struct EngineLatencyReport
+    {
+        std::array<std::int32_t, trackSlotCount> ownLatency{};
+        std::array<std::int32_t, trackSlotCount> downstreamLatency{};
+        std::array<std::int32_t, trackSlotCount> compensationDelay{};
+        std::int32_t maxPathLatency = 0;
+        std::int32_t masterChainLatency = 0;
+        std::int32_t unevenOutputCount = 0;
+        std::int32_t uncompensatedBusCount = 0;
+        std::int32_t unevenRouteCount = 0;
+    };
+    static constexpr size_t maxUiHeldNotes = 256;
+
+    // Message thread.
+    void startTrackPresetPreview(std::unique_ptr<Track> track, double seconds);
+    void stopTrackPresetPreview();
+    void refreshEditorPreviewPlayers(bool stopRemoved);
+    bool startBrowserMidiPreview(const std::vector<Corvane::BrowserPreviewEvent>& events, bool loop, double endBeat);
+    void endBrowserMidiPreview(bool force, bool flushWhenNotReleased);
+    void stopBrowserMidiPreview(bool flush) { endBrowserMidiPreview(false, flush); }
+    void forceStopBrowserMidiPreview() { endBrowserMidiPreview(true, false); }
+    std::uint64_t publishBrowserPreviewTargets(const std::vector<int>& trackIndices);
+    void setPitchToMidiEnabled(bool enabled);
+    void sendMidiToTrack(int trackIndex, int subAddress, const juce::MidiMessage& message);
+    void collectUiHeldNotes(int trackIndex, int highestSubAddress, float* velocities, int* channels,
+                            float* velocityMaxima) const;
+    void startReferenceTone() noexcept;
+    void requestNoteFlushAndRelocate() noexcept;
+
+    // Any thread, no lock.
+    Corvane::TrackMask newestPreviewTrackMask() const noexcept;
+    double browserPreviewPlayhead() const noexcept;
+    EngineLatencyReport getLatencyReport() const noexcept;
+    bool masterLaneHasPoints(const juce::String& parameterId) const noexcept;
+    int readScopeRing(std::uint64_t& cursor, float* left, float* right, int maxFrames) const noexcept;
+    Track* findTrackByObjectId(std::uint64_t objectId, std::int32_t* slotOut = nullptr) const noexcept;
+    std::pair<float, float> getTrackBufferPeak(std::uint32_t slot) const noexcept;
+    std::pair<float, float> getTrackLevelPair(std::uint32_t slot, bool second) const noexcept;
+    std::pair<float, float> getTrackPeak(std::uint32_t slot) const noexcept;
+    std::pair<float, float> getTrackRmsSlow(std::uint32_t slot) const noexcept;
+    std::pair<float, float> getTrackRmsFast(std::uint32_t slot) const noexcept;
+    std::pair<float, float> getMasterPeak() const noexcept;
+    std::pair<float, float> getMasterRmsSlow() const noexcept;
+    std::pair<float, float> getMasterRmsFast() const noexcept;
+
+    // Audio thread.
+    void renderPreviews(const Corvane::BlockRenderContext& block, bool transportRunning, int numSamples) noexcept;
+    void renderTrackPresetPreview(double tempo, double startBeats, int numSamples) noexcept;
+    bool runPreviewHostedInstrument(juce::MidiBuffer& midi, int numSamples) noexcept;
+    void renderBrowserAudition(const Corvane::BlockRenderContext& block, bool transportRunning,
+                               int numSamples) noexcept;
+    // The device's first input into the pitch tracker; its notes join the device MIDI.
+    void runPitchToMidi(const juce::AudioBuffer<float>& input, int numSamples) noexcept;
+
+    TrackPresetPreview trackPresetPreview;
+    Corvane::TrackMaskRing editorPreviewMaskRing;
+    std::vector<Track*> editorPreviewPlayers;
+    Corvane::BrowserAudition browserAudition{blockCounter()};
+    Corvane::BrowserMidiPreviewState browserMidiPreview;
+    Corvane::PitchToMidiTracker pitchTracker;
+    std::atomic<bool> pitchToMidiEnabled{false};
+    juce::MidiBuffer pitchMidiScratch;
+    std::vector<Corvane::UiHeldNote> uiHeldNotes;
+    juce::CriticalSection uiHeldNotesLock;
+
+    //==========================================================================
     // Members, by role.
 
     // Head: tracks and the master bus.
@@ -269,7 +356,6 @@ public:
     std::vector<AutomationLane> masterAutomationLanes;
     juce::SpinLock masterAutomationLanesLock;
     PublishedPayload<EffectChainPayload> masterEffectChain;
-    std::unique_ptr<Track> previewTrack;
     juce::AudioBuffer<float> stereoBlockBuffer;
     juce::AudioBuffer<float> masterMixBuffer;
     std::atomic<double> currentSampleRate{44100.0};

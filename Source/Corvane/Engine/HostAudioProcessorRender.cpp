@@ -32,6 +32,9 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
     // Open the meter frame; the inputs are measured before the buffer is cleared.
     meterBank.beginBlock(rate, n);
     meterInputs(buffer, n, offline);
+    // The pitch tracker's notes join this block's device MIDI.
+    if (!offline)
+        runPitchToMidi(buffer, n);
 
     // Count-in and the transport position of the block.
     std::int64_t overshoot = 0;
@@ -290,6 +293,9 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
         input.numSamples = n - covered;
         input.positionJumped = false;
     }
+
+    // The track preset preview and the browser audition, over the mix.
+    renderPreviews(block, rolling && !contentPreview, n);
 
     // Transport advance.
     if (rolling)

@@ -35,6 +35,8 @@ double contentEndSeconds(const Track& track)
 void HostAudioProcessor::play()
 {
     Corvane::checkTransportMutationChannel("HostAudioProcessor::play");
+    if (browserMidiPreview.active.load())
+        endBrowserMidiPreview(false, true);
     if (playing.load())
         return;
 
@@ -94,6 +96,8 @@ void HostAudioProcessor::pause()
 void HostAudioProcessor::stop()
 {
     Corvane::checkTransportMutationChannel("HostAudioProcessor::stop");
+    if (browserMidiPreview.active.load())
+        endBrowserMidiPreview(false, true);
     pauseResumeSamples = -1;
     haltTransport(stopPlayheadMode.load());
 }

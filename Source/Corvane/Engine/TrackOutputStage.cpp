@@ -2,6 +2,7 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/LatencyDelayLine.h"
 #include "Corvane/Engine/RenderUtilities.h"
+#include "Corvane/Engine/SurroundPanner.h"
 #include "Corvane/Engine/TrackRender.h"
 
 namespace Corvane
@@ -64,6 +65,30 @@ bool mixToOutput(const TrackOutputTargets& targets, const juce::AudioBuffer<floa
     default:
         return false;
     }
+}
+
+// The track's speaker gains on a surround master; false for a stereo
+// master or the neutral settings, which mix as stereo.
+static bool surroundPanFor(const HostAudioProcessor& engine, const TrackRenderResult& result,
+                           SurroundPanGains& gains) noexcept
+{
+    const int layout = engine.masterLayout.load(std::memory_order_relaxed);
+    const auto& descriptor = masterLayoutDescriptor(layout);
+    if (descriptor.channelCount <= 2 || result.track == nullptr)
+        return false;
+    const auto& track = *result.track;
+    const float stored[4] = {track.surroundAzimuthDeg.load(std::memory_order_relaxed),
+                             track.surroundElevationDeg.load(std::memory_order_relaxed),
+                             track.surroundWidthDeg.load(std::memory_order_relaxed),
+                             track.surroundLfeSend.load(std::memory_order_relaxed)};
+    float values[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const float automated = result.automatedSurround[k];
+        values[k] = std::isfinite(automated) && automated > -999.0f ? automated : stored[k];
+    }
+    computeSurroundPanGains(gains, layout, values[0], values[1], values[2], values[3]);
+    return !gains.stereoPassthrough;
 }
 
 void applyTrackRenderResult(HostAudioProcessor& engine, const TrackRenderResult& result,
@@ -208,11 +233,20 @@ void applyTrackRenderResult(HostAudioProcessor& engine, const TrackRenderResult&
         else
         {
             const auto& node = *result.routingNode;
+            // A surround master spreads the track over its speakers.
+            SurroundPanGains surround;
+            const bool spread = targets.masterMix != nullptr && surroundPanFor(engine, result, surround);
             bool any = false;
             for (int i = 0; i < node.connectionCount && i < graphConnectionCapacity; ++i)
-                any =
-                    mixToOutput(targets, buffer, n, node.connections[i], result.segmentOffset, unity, 1.0f) ||
-                    any;
+            {
+                const auto& entry = node.connections[i];
+                if (spread && entry.kind == 0)
+                    any = mixSurround(*targets.masterMix, buffer, n, result.segmentOffset, surround,
+                                      juce::jlimit(0.0f, 1.0f, entry.gain)) ||
+                          any;
+                else
+                    any = mixToOutput(targets, buffer, n, entry, result.segmentOffset, unity, 1.0f) || any;
+            }
             if (node.connectionCount > 0 && !any && targets.masterMix != nullptr)
                 mixIntoBuffer(*targets.masterMix, buffer, n, result.segmentOffset, unity, 1.0f);
         }
