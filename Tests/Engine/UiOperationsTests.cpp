@@ -1,5 +1,8 @@
 #include "Engine/RenderTestSupport.h"
 
+#include "Corvane/Common/RtSanity.h"
+#include "Support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -208,7 +211,13 @@ TEST(PitchToMidiSwitch, TrackerNotesJoinTheDeviceMidiOnlyWhileSwitchedOn)
 
     engine.setPitchToMidiEnabled(true);
     EXPECT_TRUE(engine.pitchTracker.enabled.load());
-    feed(40);
+    {
+        const Corvane::RtSanity::RenderPathScope renderPath;
+        feed(1);
+        CorvaneTest::AllocationCounter::Window window;
+        feed(39);
+        EXPECT_EQ(window.allocations(), 0u);
+    }
     ASSERT_EQ(engine.deviceMidiProducer.size(), 1u);
     const auto& message = engine.deviceMidiProducer.front().message;
     EXPECT_TRUE(message.isNoteOn());
