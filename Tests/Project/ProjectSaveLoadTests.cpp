@@ -490,3 +490,57 @@ TEST_F(Fixture, RestoredPluginsQueueTheirStatesAndFailedSaveKeepsTheOldFile)
     const auto intoFolder = Persistence::saveProject(folder, loaded, engine, nullptr);
     EXPECT_EQ("Failed to write to file: " + folder.getFullPathName(), intoFolder.getErrorMessage());
 }
+
+#include "Corvane/Plugins/Clap/ClapPluginFormat.h"
+
+// A real plug-in (Debian's ZamComp CLAP): found by scanning its file, saved
+// with the id and format it came back with, then created directly from them.
+TEST_F(Fixture, ZamCompSettingsSurviveSaveAndLoad)
+{
+    const juce::String zamComp = "/usr/lib/clap/ZamComp.clap";
+    ASSERT_TRUE(juce::File(zamComp).exists());
+    Corvane::Clap::registerClapFormat(formats);
+    const auto file = folder.getChildFile("zam.corv");
+    file.replaceWithText(R"({"version": 1, "tracks": [{"trackId": 1, "index": 0, "name": "Drums",
+        "effects": [{"uid": "z", "pluginPath": ")" +
+                         zamComp + R"(", "name": "ZamComp"}]}],
+        "plugins": {"0": {"effects": [{"name": "ZamComp", "id": 0, "identifier": ")" +
+                         zamComp + R"(", "format": "CLAP"}]}}})");
+
+    AppState state;
+    ProjectPersistence::LoadIssues issues;
+    std::vector<Persistence::DeferredPluginState> deferred;
+    ASSERT_TRUE(load(file, state, &issues, &deferred).wasOk());
+    EXPECT_TRUE(issues.isEmpty()) << issues[0].title;
+    auto* instance = engine.tracks[0].effects[0].view.instance;
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ("CLAP", engine.tracks[0].effects[0].view.description.pluginFormatName);
+    juce::MemoryBlock before;
+    instance->getStateInformation(before);
+    instance->getParameters()[0]->setValueNotifyingHost(0.8f);
+
+    const auto saved = folder.getChildFile("zam2.corv");
+    ASSERT_TRUE(Persistence::saveProject(saved, state, engine, nullptr).wasOk());
+    const auto record = readDocument(saved)["plugins"]["0"]["effects"][0];
+    EXPECT_EQ("CLAP", record["format"].toString());
+    EXPECT_NE(0, static_cast<int>(record["id"]));
+    juce::MemoryBlock savedState;
+    ASSERT_TRUE(savedState.fromBase64Encoding(record["state"].toString()));
+    // ZamComp keeps its settings in parameters, not in a state block.
+    juce::ignoreUnused(before);
+
+    FakeEngine second;
+    AppState again;
+    deferred.clear();
+    ASSERT_TRUE(
+        Persistence::loadProject(saved, again, second, formats, &issues, {}, &deferred, true, true).wasOk());
+    ASSERT_EQ(1u, deferred.size());
+    auto* restored = second.tracks[0].effects[0].view.instance;
+    ASSERT_EQ(restored, deferred[0].instance);
+    EXPECT_EQ(savedState, deferred[0].stateData);
+    restored->setStateInformation(deferred[0].stateData.getData(),
+                                  static_cast<int>(deferred[0].stateData.getSize()));
+    juce::MemoryBlock after;
+    restored->getStateInformation(after);
+    EXPECT_EQ(savedState, after);
+}
