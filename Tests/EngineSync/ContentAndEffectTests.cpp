@@ -238,4 +238,22 @@ TEST_F(EffectFixture, APluginThatFailsToLoadStaysInTheChainMarkedFailed)
     EXPECT_EQ(log.count("[PluginLoad] effect load failed"), 1);
     EXPECT_EQ(sync.lastPassStats().effectSlotsRebuilt, 0);
 }
+TEST_F(EffectFixture, ASlotTheLoaderFillsIsNotReloadedByTheNextOrdinaryPass)
+{
+    EffectSlotState hosted;
+    hosted.uid = "restored";
+    hosted.pluginPath = "/nonexistent/Restored.vst3";
+    auto track = state.tracks[0];
+    track.effects = {hosted};
+    state = withTrackAt(state, 0, track);
+    SyncTest::LogCapture log;
+    // The loader's pass: the plug-in is restored by the loader, not created here.
+    sync.apply(state, {}, true, true);
+    ASSERT_EQ(engine.trackSlots[0]->effectSlots.size(), 1);
+    auto* slot = engine.trackSlots[0]->effectSlots[0];
+    sync.apply(state);
+    EXPECT_EQ(engine.trackSlots[0]->effectSlots[0], slot);
+    EXPECT_EQ(sync.lastPassStats().effectSlotsRebuilt, 0);
+    EXPECT_EQ(log.count("[PluginLoad]"), 0);
+}
 } // namespace

@@ -114,6 +114,16 @@ void EffectChainRepository::syncMasterEffects(const AppState& state, const SyncP
     syncChain(chain, state.global.masterEffects.vector(), progress, pluginStatesPending);
 }
 
+juce::String EffectChainRepository::loadedPathOf(const EffectSlot& slot) const
+{
+    if (const auto* record = recordOf(slot.serial); record != nullptr && record->loadedPath.isNotEmpty())
+        return record->loadedPath;
+    // A plug-in another sync or the project loader installed.
+    if (slot.plugin != nullptr)
+        return slot.plugin->getPluginDescription().fileOrIdentifier;
+    return {};
+}
+
 bool EffectChainRepository::structureChanged(const juce::OwnedArray<EffectSlot>& slots,
                                              const std::vector<EffectSlotState>& states, bool pending,
                                              bool isMaster) const
@@ -136,9 +146,7 @@ bool EffectChainRepository::structureChanged(const juce::OwnedArray<EffectSlot>&
                 return true;
             continue;
         }
-        const auto* record = recordOf(slot->serial);
-        const juce::String loadedPath = record != nullptr ? record->loadedPath : juce::String();
-        if (state.isInternal || slot->isInternal || (!pending && state.pluginPath != loadedPath))
+        if (state.isInternal || slot->isInternal || (!pending && state.pluginPath != loadedPathOf(*slot)))
             return true;
     }
     return false;
@@ -151,9 +159,7 @@ bool EffectChainRepository::isReused(const EffectSlot& slot, const EffectSlotSta
         return slot.plugin == nullptr && slot.modulationBridge == nullptr && slot.isInternal &&
                slot.internalPluginId == state.internalPluginId &&
                (!isMaster || slot.internalProcessor != nullptr);
-    const auto* record = recordOf(slot.serial);
-    const juce::String loadedPath = record != nullptr ? record->loadedPath : juce::String();
-    return !slot.isInternal && (pending || state.pluginPath == loadedPath);
+    return !slot.isInternal && (pending || state.pluginPath == loadedPathOf(slot));
 }
 
 std::unique_ptr<EffectSlot>
@@ -265,8 +271,7 @@ void EffectChainRepository::reconcile(juce::OwnedArray<EffectSlot>& slots,
     for (size_t i = 0; i < states.size(); ++i)
         if (assigned[i] == nullptr && states[i].uid.isEmpty() && states[i].pluginPath.isNotEmpty())
             for (size_t k = 0; k < work.size(); ++k)
-                if (const auto* record = work[k] != nullptr ? recordOf(work[k]->serial) : nullptr;
-                    record != nullptr && record->loadedPath == states[i].pluginPath)
+                if (work[k] != nullptr && loadedPathOf(*work[k]) == states[i].pluginPath)
                 {
                     assigned[i] = take(k);
                     break;
@@ -383,6 +388,9 @@ bool EffectChainRepository::syncChain(Chain& chain, const std::vector<EffectSlot
                     pendingPrepare.push_back(slot);
             }
             record.modulatorsPanelOpen = state.modulatorsPanelOpen;
+            // The loader restores this path's plug-in into the slot itself.
+            if (pending && !state.isInternal && state.pluginPath.isNotEmpty() && record.loadedPath.isEmpty())
+                record.loadedPath = state.pluginPath;
             if (!rebuilt && slot->isInternal && slot->internalProcessor != nullptr)
                 keptBuiltIns.push_back(slot);
             if (rebuilt && !slot->isInternal && slot->plugin != nullptr && isGenericEffectName(slot->name))

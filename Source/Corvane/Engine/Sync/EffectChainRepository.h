@@ -70,6 +70,7 @@ private:
                                                  bool pluginStatesPending, const SyncProgress& progress,
                                                  const juce::String& label);
     SlotRecord& recordFor(const EffectSlot& slot);
+    juce::String loadedPathOf(const EffectSlot& slot) const;
 
     HostAudioProcessor& engine;
     StateStoreSync& sync;
