@@ -4,6 +4,7 @@
 #include "Corvane/Devices/Effects/InternalEffectRegistry.h"
 #include "Corvane/Engine/Sync/EffectChainRepository.h"
 #include "Corvane/Engine/TrackContent.h"
+#include "Corvane/Store/RecordJson.h"
 
 using namespace CorvaneStore;
 
@@ -52,6 +53,24 @@ TEST(ContentRepository, OneClipsNotesEditRebuildsOnlyThatClipAndItsTrack)
     EXPECT_EQ(stats.graphPublishes, 0);
     EXPECT_NE(engine.trackSlots[777 % 128]->clipSnapshot.current(), oldSnapshot);
     EXPECT_EQ(sync.findEngineContent(777)->notes.getNumEvents(), 8);
+    EXPECT_TRUE(sync.findEngineContent(777)->clipAutomationLanes.empty());
+
+    // Clip automation of a notes clip becomes the engine clip's lanes.
+    AutomationLaneState lane;
+    lane.parameterId = "instrument:cutoff";
+    makeUniqueAutomationPoints(lane.points) = {{0.0, 0.25f, 0.0f, 0}, {2.0, 0.75f, 0.0f, 1}};
+    SetContentClipAutomationAction automation;
+    automation.contentId = 777;
+    automation.clipAutomationData = automationLanesToVar({lane});
+    store.dispatch(automation);
+    sync.apply(*store.snapshot());
+    const auto& lanes = sync.findEngineContent(777)->clipAutomationLanes;
+    ASSERT_EQ(lanes.size(), 1u);
+    EXPECT_EQ(lanes[0].parameterId, "instrument:cutoff");
+    ASSERT_EQ(lanes[0].points.size(), 2u);
+    EXPECT_EQ(lanes[0].points[1].value, 0.75f);
+    EXPECT_EQ(lanes[0].points[1].shape, 1);
+    EXPECT_EQ(sync.lastPassStats().clipsRefreshed, 1);
 
     // Every other payload is the one published before.
     const auto after = SyncTest::PublishedPointers::of(engine);

@@ -3,6 +3,7 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/Sync/StateStoreSync.h"
 #include "Corvane/Store/AppState.h"
+#include "Corvane/Store/RecordJson.h"
 
 #include <unordered_set>
 #include <vector>
@@ -81,11 +82,18 @@ void fillEngineClip(const CorvaneStore::ContentState& record, TrackContent& clip
     clip.fadeOutBeats = record.fadeOutBeats;
     clip.fadeInCurveY = record.fadeInCurveY;
     clip.fadeOutCurveY = record.fadeOutCurveY;
-    if (record.type == CorvaneStore::ContentType::notes)
-        fillClipNotes(record.notesData, clip.notes);
-    else
-        clip.notes.clear();
     clip.clipAutomationLanes.clear();
+    if (record.type == CorvaneStore::ContentType::notes)
+    {
+        fillClipNotes(record.notesData, clip.notes);
+        if (record.clipAutomationData.isArray())
+            for (const auto& lane : CorvaneStore::automationLanesFromVar(record.clipAutomationData))
+                clip.clipAutomationLanes.push_back(CorvaneStore::engineAutomationLane(lane));
+    }
+    else
+    {
+        clip.notes.clear();
+    }
 }
 } // namespace Corvane
 
