@@ -132,8 +132,20 @@ TEST_F(SyncFixture, UnchangedStatePublishesNothingButSendsEveryMixCommand)
     lane.parameterId = "volume";
     makeUniqueAutomationPoints(lane.points).push_back({1.0, 0.25f, 0.0f, 0});
     track.automationLanes.push_back(lane);
+    EffectSlotState effect;
+    effect.uid = "fx";
+    effect.isInternal = true;
+    effect.internalPluginId = "no-such-effect";
+    track.effects.push_back(effect);
     state = withTrackAt(state, 1, track);
+    ContentState clip;
+    clip.id = 7;
+    clip.trackIndex = 1;
+    clip.notesData = SyncTest::makeNotes(4, 60);
+    state.contents.set(7, clip);
     apply(state);
+    ASSERT_NE(engine.trackSlots[1]->effectChain.current(), nullptr);
+    ASSERT_NE(sync.findEngineContent(7), nullptr);
 
     const auto before = SyncTest::PublishedPointers::of(engine);
     const auto written = engine.commandChannel.getWriteCount();
