@@ -52,7 +52,7 @@ juce::AudioBuffer<float> kick()
                       {
                           // A falling pitch: 130 Hz down to 45 Hz, its phase the integral.
                           const double phase = twoPi * (45.0 * t + 85.0 * (1.0 - std::exp(-t * 30.0)) / 30.0);
-                          return 0.9 * std::sin(phase) * std::exp(-t * 9.0);
+                          return 0.55 * std::sin(phase) * std::exp(-t * 9.0);
                       });
 }
 
@@ -63,7 +63,7 @@ juce::AudioBuffer<float> snare()
                       {
                           const double noise = random.nextDouble() * 2.0 - 1.0;
                           const double body = std::sin(twoPi * 185.0 * t) * std::exp(-t * 30.0);
-                          return 0.5 * noise * std::exp(-t * 18.0) + 0.4 * body;
+                          return 0.3 * noise * std::exp(-t * 18.0) + 0.25 * body;
                       });
 }
 
@@ -77,7 +77,7 @@ juce::AudioBuffer<float> hat()
                           const double noise = random.nextDouble() * 2.0 - 1.0;
                           const double high = noise - previous;
                           previous = noise;
-                          return 0.25 * high * std::exp(-t * 45.0);
+                          return 0.18 * high * std::exp(-t * 45.0);
                       });
 }
 
@@ -96,7 +96,7 @@ juce::AudioBuffer<float> chordTone(std::vector<int> notes)
                           }
                           const double attack = std::min(1.0, t / 0.15);
                           const double release = std::min(1.0, (seconds - t) / 0.4);
-                          return 0.12 * sum * attack * std::max(0.0, release);
+                          return 0.08 * sum * attack * std::max(0.0, release);
                       });
 }
 
@@ -108,7 +108,7 @@ juce::AudioBuffer<float> keysNote()
                       {
                           const double hz = midiToHz(60);
                           const double modulator = std::sin(twoPi * hz * t) * 1.8 * std::exp(-t * 4.0);
-                          return 0.45 * std::sin(twoPi * hz * t + modulator) * std::exp(-t * 1.6) *
+                          return 0.3 * std::sin(twoPi * hz * t + modulator) * std::exp(-t * 1.6) *
                                  std::min(1.0, t / 0.003);
                       });
 }
@@ -123,7 +123,7 @@ juce::AudioBuffer<float> bassNote()
                           double saw = 0.0;
                           for (int h = 1; h <= 8; ++h)
                               saw += std::sin(twoPi * hz * h * t) / h * std::exp(-t * 2.5 * h);
-                          return 0.5 * saw * std::min(1.0, t / 0.004);
+                          return 0.35 * saw * std::min(1.0, t / 0.004);
                       });
 }
 
@@ -339,6 +339,9 @@ juce::File write(const juce::File& folder, juce::String& error)
         record.internalInstrumentId = "orchestra";
         record.internalInstrumentState = orchestraState(sfz);
     }
+    // Headroom for the instruments on top of the drums.
+    builder.state.tracks.edit(static_cast<size_t>(bassTrack)).volume = 0.7f;
+    builder.state.tracks.edit(static_cast<size_t>(keysTrack)).volume = 0.6f;
     builder.state.tracks.edit(static_cast<size_t>(hatTrack)).volume = 0.7f;
     builder.state.tracks.edit(static_cast<size_t>(toneTrack)).volume = 0.8f;
 

@@ -2,8 +2,11 @@
 
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/MidiEffectSlot.h"
+#include "Corvane/Engine/Sync/EngineAutomationRanges.h"
+#include "Corvane/Engine/Sync/StateStoreSync.h"
 #include "Corvane/Plugins/PluginInstanceLifecycle.h"
 #include "Corvane/Store/AppState.h"
+#include "Corvane/Store/Automation/AutomationValueSpaceMigration.h"
 
 namespace Corvane
 {
@@ -107,12 +110,39 @@ void EngineProjectBridge::buildFromState(CorvaneStore::AppState& state,
                                          const ProjectPersistence::BuildOptions& options,
                                          ProjectPersistence::LoadIssues* issues)
 {
-    juce::ignoreUnused(issues);
-    // The store-to-engine sync builds the engine tracks here once it exists.
+    sync = std::make_unique<CorvaneStore::StateStoreSync>(engine);
+    CorvaneStore::SyncProgress progress;
+    progress.report = options.pluginProgress;
+    sync->apply(state, progress, options.pluginStatesSeparate, false);
     if (options.trackProgress)
         for (size_t k = 0; k < state.tracks.size(); ++k)
             options.trackProgress("Initializing track " + juce::String(static_cast<int>(k + 1)) + "/" +
                                   juce::String(static_cast<int>(state.tracks.size())));
+
+    if (options.applyMigrations)
+    {
+        const EngineAutomationRanges ranges(engine);
+        const auto counts = CorvaneStore::migrateAutomationValueSpace(state, ranges);
+        if (counts.linearLanesConverted > 0)
+            log("[ProjectLoad] converted " + juce::String(counts.linearLanesConverted) +
+                " automation lane(s) from the legacy linear value space");
+        if (counts.drumVolumeRescaled > 0)
+            log("[ProjectLoad] rescaled " + juce::String(counts.drumVolumeRescaled) +
+                " AnalogDrums Volume lane(s) / modulation(s) to the 0..2 gain range");
+        if (counts.instrumentLevelsConverted > 0)
+            log("[ProjectLoad] converted " + juce::String(counts.instrumentLevelsConverted) +
+                " instrument level lane(s) / modulation(s) to the fader's dB scale");
+        if (counts.lanesNotUpdatable > 0)
+        {
+            const auto message =
+                "Some automation lanes target a device that is no longer in this project and "
+                "could not be updated to the new frequency scale. (" +
+                juce::String(counts.lanesNotUpdatable) + ")";
+            log("[ProjectLoad] " + message);
+            ProjectPersistence::addLoadIssue(issues, "Automation not updated", message);
+        }
+    }
+
     for (const auto& track : state.tracks)
         if (hasTrack(track.index))
             engine.trackSlots[static_cast<size_t>(track.index)]->instrumentModulatorsPanelOpen =

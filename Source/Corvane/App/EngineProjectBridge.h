@@ -2,7 +2,14 @@
 
 #include "Corvane/Project/Persistence/ProjectEngine.h"
 
+#include <memory>
+
 class HostAudioProcessor;
+
+namespace CorvaneStore
+{
+class StateStoreSync;
+}
 
 namespace Corvane
 {
@@ -39,5 +46,7 @@ public:
 
 private:
     HostAudioProcessor& engine;
+    // The sync of the latest load: it knows the engine objects it made.
+    std::unique_ptr<CorvaneStore::StateStoreSync> sync;
 };
 } // namespace Corvane
