@@ -1,5 +1,7 @@
 #include "App/ProgramTestSupport.h"
 
+#include "Corvane/App/DemoProject.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -40,5 +42,23 @@ TEST(RenderFailures, RefusalsBeforeAnyRenderKeepTheirMessages)
     EXPECT_EQ(result.err,
               juce::StringArray{"Render failed: No content to export. Add some notes or samples first."});
     EXPECT_FALSE(temp.folder.getChildFile("empty.wav").exists());
+}
+// A sample that cannot be read is a load problem: the render goes on.
+TEST(RenderFailures, MissingSamplesAreWarnedAbout)
+{
+    AppTest::TempFolder temp;
+    juce::String error;
+    const auto demo = Corvane::DemoProject::write(temp.folder.getChildFile("demo"), error);
+    ASSERT_TRUE(demo.existsAsFile()) << error;
+    ASSERT_TRUE(demo.getSiblingFile("Samples").getChildFile("snare.wav").deleteFile());
+    const auto result = runCorvane({"render", demo.getFullPathName(), "--quiet", "--end", "1"}, temp.folder);
+    EXPECT_EQ(result.exitCode, 0) << result.errText;
+    // One warning per snare clip, the first line of each naming the file.
+    const auto warnings =
+        AppTest::linesStartingWith(result.err, "Warning: Sample file not found or failed to load: ");
+    EXPECT_EQ(warnings.size(), 8) << result.errText;
+    for (const auto& line : warnings)
+        EXPECT_EQ(line, "Warning: Sample file not found or failed to load: snare.wav Track: Snare");
+    EXPECT_TRUE(result.out.contains("Rendered: " + demo.getSiblingFile("demo.wav").getFullPathName()));
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/MidiEffectSlot.h"
+#include "Corvane/Engine/TrackContent.h"
 #include "Corvane/Engine/Sync/EngineAutomationRanges.h"
 #include "Corvane/Engine/Sync/StateStoreSync.h"
 #include "Corvane/Plugins/PluginInstanceLifecycle.h"
@@ -243,8 +244,41 @@ void EngineProjectBridge::finishLoad(CorvaneStore::AppState& state, bool applyMi
                                      ProjectPersistence::LoadIssues* issues,
                                      const std::function<void(const juce::String&)>& report)
 {
-    juce::ignoreUnused(applyMigrations, issues);
+    juce::ignoreUnused(applyMigrations);
     engine.publishEngineGraph();
+
+    // Sample clips whose audio could not be read are load problems.
+    for (const auto& [id, content] : state.contents)
+    {
+        if (content.type != CorvaneStore::ContentType::sample || content.sampleFilePath.isEmpty() ||
+            !hasTrack(content.trackIndex))
+            continue;
+        const auto& track = *engine.trackSlots[static_cast<size_t>(content.trackIndex)];
+        bool found = false;
+        bool loaded = false;
+        {
+            const juce::SpinLock::ScopedLockType lock(track.contentsLock);
+            for (const auto* clip : track.contents)
+                if (clip != nullptr && clip->uniqueId == id)
+                {
+                    found = true;
+                    loaded = clip->sampleBuffer != nullptr;
+                    break;
+                }
+        }
+        if (!found || loaded)
+            continue;
+        auto fileName = juce::File::createFileWithoutCheckingPath(content.sampleFilePath).getFileName();
+        if (fileName.isEmpty())
+            fileName = content.name.isNotEmpty() ? content.name : juce::String("(unknown)");
+        const auto trackName = content.trackIndex < static_cast<int>(state.tracks.size())
+                                   ? state.tracks[static_cast<size_t>(content.trackIndex)].name
+                                   : juce::String();
+        ProjectPersistence::addLoadIssue(issues, "Sample file not found or failed to load: " + fileName,
+                                         "Track: " + trackName + "\nClip: " + content.name +
+                                             "\nFile: " + content.sampleFilePath);
+    }
+
     if (report)
         report("Preparing track plugins...");
     engine.prepareAllTrackPlugins();
