@@ -63,9 +63,26 @@ TEST_F(RenderFixture, RenderWritesTheMixWithProgress)
     EXPECT_LT(soxStat(output, "Maximum amplitude"), 1.0);
 }
 
+// The demo without its instrument tracks: every sound is a sample read
+// before the render, so two runs render the same audio.
+void keepOnlySampleTracks(const juce::File& project)
+{
+    auto document = juce::JSON::parse(project.loadFileAsString());
+    auto* tracks = document.getProperty("tracks", {}).getArray();
+    auto* contents = document.getProperty("contents", {}).getArray();
+    ASSERT_TRUE(tracks != nullptr && contents != nullptr);
+    tracks->removeIf([](const juce::var& track)
+                     { return static_cast<int>(track.getProperty("type", 0)) != 1; });
+    contents->removeIf([](const juce::var& content)
+                       { return static_cast<int>(content.getProperty("type", 0)) != 1; });
+    ASSERT_EQ(tracks->size(), 4);
+    ASSERT_TRUE(project.replaceWithText(juce::JSON::toString(document)));
+}
+
 // Each track alone, summed, is the mix (no master processing in the demo).
 TEST_F(RenderFixture, TrackFilesAreNamedBySlotAndSumToTheMix)
 {
+    keepOnlySampleTracks(demo);
     const auto mix = temp.folder.getChildFile("mix.wav");
     const auto exact = juce::StringArray{"--bit-depth", "32", "--no-dither"};
     auto arguments =
@@ -82,7 +99,7 @@ TEST_F(RenderFixture, TrackFilesAreNamedBySlotAndSumToTheMix)
     ASSERT_EQ(result.exitCode, 0) << result.outText << result.errText;
     const auto folder = demo.getSiblingFile("demo_tracks");
     const auto rendered = linesStartingWith(result.out, "Rendered track: ");
-    ASSERT_GE(rendered.size(), 4);
+    ASSERT_EQ(rendered.size(), 4);
     EXPECT_TRUE(result.out.contains("Rendering " + juce::String(rendered.size()) + " track(s) to " +
                                     folder.getFullPathName()));
     EXPECT_EQ(result.out[result.out.size() - 1], "Rendered " + juce::String(rendered.size()) + " track(s).");
@@ -98,9 +115,7 @@ TEST_F(RenderFixture, TrackFilesAreNamedBySlotAndSumToTheMix)
     {
         const juce::File file(rendered[i].fromFirstOccurrenceOf(": ", false, false));
         ASSERT_TRUE(file.existsAsFile()) << rendered[i];
-        // The sample tracks sound; the instrument tracks follow the engine's instruments.
-        if (i < names.size())
-            EXPECT_GT(soxStat(file, "RMS     amplitude"), 0.001) << rendered[i];
+        EXPECT_GT(soxStat(file, "RMS     amplitude"), 0.001) << rendered[i];
         sum.addArray(juce::StringArray{"-v", "1", file.getFullPathName()});
     }
     const auto summed = temp.folder.getChildFile("sum.wav");
