@@ -10,35 +10,35 @@ namespace
 constexpr double pointTolerance = 1e-9;
 }
 
-float automationLaneValueAt(const AutomationLane& lane, double beat) noexcept
+float automationValueAt(const AutomationLane& lane, double beat) noexcept
 {
     const auto& points = lane.points;
     if (points.empty())
         return 0.5f;
-    if (beat <= points.front().beatPosition)
+
+    // The first point after the beat; points at equal beats keep their order.
+    const auto next = std::upper_bound(points.begin(), points.end(), beat,
+                                       [](double b, const AutomationPoint& p) { return b < p.beatPosition; });
+    if (next == points.begin())
         return points.front().value;
-    if (beat >= points.back().beatPosition)
+    if (next == points.end())
         return points.back().value;
 
-    // The last point at or before the beat.
-    const auto after =
-        std::upper_bound(points.begin(), points.end(), beat,
-                         [](double b, const AutomationPoint& p) { return b < p.beatPosition; });
-    const auto& p0 = *(after - 1);
-    const auto& p1 = *after;
-    if (std::abs(beat - p0.beatPosition) < pointTolerance || p0.shape == 1 ||
+    const auto& p0 = *(next - 1);
+    const auto& p1 = *next;
+    if (std::abs(p0.beatPosition - beat) < pointTolerance || p0.shape == 1 ||
         p1.beatPosition - p0.beatPosition < pointTolerance)
         return p0.value;
 
-    auto x = static_cast<float>((beat - p0.beatPosition) / (p1.beatPosition - p0.beatPosition));
+    double t = (beat - p0.beatPosition) / (p1.beatPosition - p0.beatPosition);
     if (p0.curve != 0.0f)
     {
-        const float power = std::pow(2.0f, 3.0f * p0.curve);
+        const double power = std::pow(2.0, 3.0 * static_cast<double>(p0.curve));
         if (p0.shape == 2)
-            x = x < 0.5f ? 0.5f * std::pow(2.0f * x, power) : 1.0f - 0.5f * std::pow(2.0f - 2.0f * x, power);
+            t = t < 0.5 ? 0.5 * std::pow(2.0 * t, power) : 1.0 - 0.5 * std::pow(2.0 - 2.0 * t, power);
         else
-            x = std::pow(x, power);
+            t = std::pow(t, power);
     }
-    return p0.value + (p1.value - p0.value) * x;
+    return p0.value + (p1.value - p0.value) * static_cast<float>(t);
 }
 } // namespace Corvane

@@ -26,6 +26,11 @@ struct AutomationLane
 
 namespace Corvane
 {
-// The lane's value at a beat; an empty lane gives 0.5.
-float automationLaneValueAt(const AutomationLane& lane, double beat) noexcept;
+// The lane's value at a beat (lane time); an empty lane gives 0.5. Of
+// points at one beat the last one counts from that beat on.
+float automationValueAt(const AutomationLane& lane, double beat) noexcept;
+inline float automationLaneValueAt(const AutomationLane& lane, double beat) noexcept
+{
+    return automationValueAt(lane, beat);
+}
 } // namespace Corvane

@@ -65,6 +65,7 @@ EffectSlot::~EffectSlot()
 
 void EffectSlot::prepare(int blockSize, double sampleRate)
 {
+    modulatorEngine.prepare(sampleRate);
     const int maxBlock = maxBlockFor(blockSize);
     sizeIfDifferent(mainBuffer, 2, maxBlock);
     const bool faulted = plugin != nullptr && crashed.load(std::memory_order_relaxed);

@@ -64,6 +64,12 @@ public:
     void processHosted(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                        const juce::AudioBuffer<float>* sidechainSource) noexcept;
 
+    // Audio side, just before and just after process: the modulators'
+    // values go into the effect's parameters, and come back out unless
+    // someone else changed a parameter meanwhile.
+    void applyModulation() noexcept;
+    void restoreModulation() noexcept;
+
     // Message thread: logs a corrupted built-in processor pointer that the
     // audio side found (once per process).
     static void writePendingCorruptionReport();

@@ -1,4 +1,5 @@
 #include "Corvane/Devices/Effects/InternalEffectProcessor.h"
+#include "Corvane/Engine/EffectAutomation.h"
 #include "Corvane/Engine/GainRamps.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/LatencyDelayLine.h"
@@ -7,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -73,10 +75,26 @@ void HostAudioProcessor::renderMasterStage(juce::AudioBuffer<float>& buffer,
         referenceTonePhase.store(phase, std::memory_order_relaxed);
     }
 
-    // Volume and pan; automation moves them once automation lanes run.
+    // Volume and pan, moved by the master automation lanes.
     const float volumeSetting = masterVolume.load(std::memory_order_relaxed);
-    const float volume = volumeSetting;
-    const float pan = masterPan.load(std::memory_order_relaxed);
+    float volume = volumeSetting;
+    float pan = masterPan.load(std::memory_order_relaxed);
+    {
+        auto& automation = masterAutomationList;
+        const auto* mask = writeMaskPayload.current();
+        automation.clear(mask != nullptr && !mask->entries.empty() ? mask : nullptr, -1);
+        if (context.contentPreview == 0)
+            if (const auto* lanes = masterAutomationPayload.current(); lanes != nullptr && !lanes->empty())
+                Corvane::collectTrackAutomation(automation, *lanes, context.startBeats);
+        for (int i = 0; i < automation.count; ++i)
+        {
+            const auto& entry = automation.entries[static_cast<size_t>(i)];
+            if (entry.target.kind == Corvane::AutomationTargetKind::MasterPan)
+                pan = 2.0f * entry.value - 1.0f;
+            else if (entry.target.kind == Corvane::AutomationTargetKind::MasterVolume)
+                volume = 1.5f * entry.value;
+        }
+    }
     automatedMasterVolume.store(volume != volumeSetting ? volume : -1.0f, std::memory_order_relaxed);
 
     // Guards around the master effect chain.
@@ -145,10 +163,32 @@ void HostAudioProcessor::runMasterEffectChain(const Corvane::BlockRenderContext&
     const auto* chain = masterEffectChain.current();
     if (chain == nullptr || chain->slots.empty())
         return;
+    masterMidi.clear();
+    for (auto* slot : chain->slots)
+        if (slot != nullptr)
+            Corvane::clockEffectSlotModulators(*slot, context.tempo, context.startBeats, context.rolling != 0,
+                                               masterMidi, context.numSamples);
     // With a surround master the slots do not process.
     if (Corvane::busLayoutKind(Corvane::busLayoutFor(Corvane::masterLayoutDescriptor(masterLayout.load()))) ==
         Corvane::busLayoutKindMaster)
         return;
+
+    // Master automation of slot mix, pan and effect parameters.
+    Corvane::beginEffectChainAutomation(chain->slots);
+    for (int e = 0; e < masterAutomationList.count; ++e)
+    {
+        const auto& entry = masterAutomationList.entries[static_cast<size_t>(e)];
+        const int s = entry.target.masterEffectSlot;
+        if (s < 0 || s >= static_cast<int>(chain->slots.size()) || chain->slots[static_cast<size_t>(s)] == nullptr)
+            continue;
+        auto& slot = *chain->slots[static_cast<size_t>(s)];
+        slot.processing.exchange(1);
+        if (slot.clearing.load() == 0)
+            Corvane::applyEffectSlotAutomation(slot, entry, entry.target.masterEffectParamIndex,
+                                               entry.target.masterEffectParamNameStart);
+        slot.processing.store(0, std::memory_order_release);
+    }
+    Corvane::releaseEffectChainAutomation(chain->slots);
 
     const int n = context.numSamples;
     const double seconds = context.sampleRate > 0.0 ? n / context.sampleRate : 0.0;
@@ -157,7 +197,6 @@ void HostAudioProcessor::runMasterEffectChain(const Corvane::BlockRenderContext&
         anySoloed = anySoloed || (slot != nullptr && slot->solo.load(std::memory_order_relaxed));
 
     const int channels = std::min(masterMixBuffer.getNumChannels(), 2);
-    masterMidi.clear();
     std::int64_t offender = 0;
     bool faulted = false;
     const int slotCount = static_cast<int>(chain->slots.size());
@@ -184,6 +223,7 @@ void HostAudioProcessor::runMasterEffectChain(const Corvane::BlockRenderContext&
         // sounds on a silent master is heard.
         juce::AudioBuffer<float> master(masterMixBuffer.getArrayOfWritePointers(), channels, n);
         const bool wasCrashed = slot->crashed.load(std::memory_order_relaxed);
+        slot->applyModulation();
         const auto started = juce::Time::getHighResolutionTicks();
         if (auto* effect = slot->internalProcessor.get())
         {
@@ -204,8 +244,16 @@ void HostAudioProcessor::runMasterEffectChain(const Corvane::BlockRenderContext&
             offender = slot->serial;
         const auto [left, right] = stereoPeaks(masterMixBuffer, n);
         meterBank.updateSlotLevels(-1, i, key, 1, left, right);
+        slot->restoreModulation();
         faulted = faulted || (!wasCrashed && slot->crashed.load(std::memory_order_relaxed));
     }
+    // Automated mix and pan last one block.
+    for (auto* slot : chain->slots)
+        if (slot != nullptr)
+        {
+            slot->pendingMix.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+            slot->pendingPan.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+        }
     if (offender != 0)
     {
         masterBadAudioCount.fetch_add(1, std::memory_order_relaxed);

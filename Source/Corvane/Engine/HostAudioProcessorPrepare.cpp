@@ -179,6 +179,7 @@ void HostAudioProcessor::prepareTrackPlugins(Track* track)
     const double rate = currentSampleRate.load();
     const int block = maxBlockSize.load();
 
+    track->modulatorEngine.prepare(rate);
     if (track->instrument != nullptr && !track->instrumentQuarantined.load())
         prepareInstrumentPlugin(track);
     if (track->internalInstrument != nullptr && rate > 0.0)

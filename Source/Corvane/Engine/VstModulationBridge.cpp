@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+
 void VstModulationBridge::bind(juce::AudioPluginInstance* newInstance)
 {
     if (newInstance == nullptr)
@@ -30,4 +32,12 @@ void VstModulationBridge::clear()
     values.clear();
     parameterIds.clear();
     activeFlags.publish(std::make_shared<ActiveFlagSet>(), blockCounter);
+}
+
+void VstModulationBridge::publishActiveFlags(std::vector<std::uint8_t> flags)
+{
+    auto set = std::make_shared<ActiveFlagSet>();
+    set->setCount = static_cast<std::int32_t>(std::count_if(flags.begin(), flags.end(), [](auto f) { return f != 0; }));
+    set->flags = std::move(flags);
+    activeFlags.publish(std::move(set), blockCounter);
 }

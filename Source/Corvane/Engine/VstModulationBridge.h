@@ -37,6 +37,8 @@ public:
     void bind(juce::AudioPluginInstance* newInstance);
     // Empties the bridge and publishes an empty flag set.
     void clear();
+    // Message thread: which parameters are modulated (one byte each).
+    void publishActiveFlags(std::vector<std::uint8_t> flags);
 
     juce::AudioPluginInstance* getInstance() const noexcept { return instance; }
     int getEntryCount() const noexcept { return parameterIds.size(); }
