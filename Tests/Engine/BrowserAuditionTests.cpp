@@ -290,8 +290,21 @@ TEST(BrowserAudition, WavFilePlaysOnTheTestDeviceWhileStoppedAndStopsCleanly)
     EXPECT_NEAR(peak, 0.5f, 0.01f);
 
     engine.browserAudition.stop();
-    waitBlocks(12);
-    const auto stopped = bus->getCapture(4096);
+    // The newest window that still holds the tone and already ends in silence.
+    std::vector<std::vector<float>> stopped;
+    for (int attempt = 0; attempt < 200 && stopped.empty(); ++attempt)
+    {
+        waitBlocks(1);
+        auto window = bus->getCapture(4096);
+        if (window.empty() || window[0].size() < 4096)
+            continue;
+        const auto& samples = window[0];
+        const bool soundAtStart = *std::max_element(samples.begin(), samples.begin() + 256) > 0.1f;
+        const bool silentEnd =
+            std::all_of(samples.end() - 512, samples.end(), [](float v) { return v == 0.0f; });
+        if (soundAtStart && silentEnd)
+            stopped = std::move(window);
+    }
     device.stop();
     player.setProcessor(nullptr);
 

@@ -21,3 +21,8 @@ TrackContent::BeatsStepData::BeatsStepData()
 }
 
 TrackContent::TrackContent() : uniqueId(contentIdCounter.fetch_add(1)) {}
+
+std::int64_t TrackContent::takeContentId() noexcept
+{
+    return contentIdCounter.fetch_add(1);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/Dsp/SampleEdits.h"
 #include "Corvane/Engine/AutomationLane.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -26,7 +27,24 @@ public:
         juce::String beatsPatternName;
     };
 
+    // A group of sung notes with the lyric shown for it.
+    struct SingerLyricGroup
+    {
+        std::int32_t noteStartIndex = 0;
+        std::int32_t noteCount = 0;
+        juce::String displayLyric;
+    };
+
     TrackContent();
+
+    // The next id of the process-wide content counter.
+    static std::int64_t takeContentId() noexcept;
+
+    // The clip as its engine JSON object: the common keys, then the keys of its type.
+    juce::var toVar() const;
+    // False, changing nothing, unless value is a JSON object.
+    bool fromVar(const juce::var& value);
+    static std::unique_ptr<TrackContent> createFromVar(const juce::var& value);
 
     std::int64_t uniqueId = 0;
     std::int64_t sourceContentId = 0; // 0: the content is its own source
@@ -37,6 +55,22 @@ public:
     double loopLengthBeats = 0.0;
     std::int32_t launcherScene = -1;
     juce::String name = "Untitled";
+    bool lengthIsManual = true;
+    bool loopDisabled = false;
+    juce::String customColor;
+    bool selected = false;
+    std::int32_t generatorType = 0;
+    std::int32_t generatorMode = 0;
+    juce::var generatorState;
+    juce::String singerLyrics;
+    std::vector<SingerLyricGroup> singerLyricGroups;
+    juce::String singerPhonemeOverrides;
+    juce::String singerPhonemeTiming;
+    juce::String singerSubbank;
+    juce::String sungAudioFilePath;
+    juce::String sungAudioSignature;
+    double sungAudioSampleRate = 44100.0;
+    std::shared_ptr<const juce::AudioBuffer<float>> sungAudioBuffer;
 
     // Audio rendered from a notes clip; when present the clip plays as audio.
     std::shared_ptr<const juce::AudioBuffer<float>> renderedAudio;
@@ -50,6 +84,18 @@ public:
     double sampleLengthSeconds = 0.0;
     float sampleGain = 1.0f;
     bool sampleLoaded = false;
+    juce::String sampleFilePath;
+    double sourceSampleRate = 44100.0;
+    double sourceSampleLengthSeconds = 0.0;
+    bool sampleReverse = false;
+    bool sampleRemoveDc = false;
+    bool sampleReversePolarity = false;
+    bool sampleNormalize = false;
+    Corvane::SampleEditOps sampleEditOps;
+    std::vector<std::int64_t> slicePoints;
+    juce::var pitchEdits;
+    std::shared_ptr<const juce::AudioBuffer<float>> prePitchSampleBuffer;
+    juce::AudioBuffer<float> sourceBuffer;
     double fadeInBeats = 0.0;
     double fadeOutBeats = 0.0;
     float fadeInCurveY = 0.5f;
@@ -60,3 +106,10 @@ public:
     // The id that names the clip's material: its source's, else its own.
     std::int64_t identity() const noexcept { return sourceContentId != 0 ? sourceContentId : uniqueId; }
 };
+
+namespace Corvane
+{
+// The clip's edit list as its JSON array, and back (the list is emptied first).
+juce::var sampleEditOpsToVar(const TrackContent& content);
+void sampleEditOpsFromVar(TrackContent& content, const juce::var& value);
+} // namespace Corvane
