@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Corvane/Engine/AudioRecordingLane.h"
 #include "Corvane/Engine/AutomationLane.h"
 #include "Corvane/Engine/AutomationTargets.h"
 #include "Corvane/Engine/AutomationWriteMask.h"
@@ -13,8 +12,6 @@
 #include "Corvane/Engine/EngineMetering.h"
 #include "Corvane/Engine/EngineUiSnapshot.h"
 #include "Corvane/Engine/EnginePreviewState.h"
-#include "Corvane/Engine/LauncherScheduler.h"
-#include "Corvane/Engine/LauncherStatusBoard.h"
 #include "Corvane/Engine/LoopStateManager.h"
 #include "Corvane/Engine/MasterFoldStage.h"
 #include "Corvane/Engine/MetronomeClick.h"
@@ -25,7 +22,6 @@
 #include "Corvane/Engine/RenderContext.h"
 #include "Corvane/Engine/Track.h"
 #include "Corvane/Engine/TrackRender.h"
-#include "Corvane/Engine/TrackMidiState.h"
 #include "Corvane/Engine/TrackRenderScratch.h"
 #include "Corvane/Music/MusicalTimeMaps.h"
 
@@ -42,8 +38,7 @@
 namespace Corvane
 {
 class RenderWorkerPool;
-class InternalInstrumentProcessor;
-} // namespace Corvane
+}
 
 // The audio engine: the audio processor that the device's player drives,
 // and the play head of the processors it hosts. It owns the 128 engine
@@ -616,117 +611,6 @@ public:
     // A latency refresh that arrived while an offline render held the engine.
     std::atomic<bool> latencyRefreshPending{false};
 
-    //==========================================================================
-    // Audio recording, the clip launcher and beats tracks.
-
-    // Arrangement recording into 16 capture lanes (message thread).
-    static constexpr int captureLaneCount = 16;
-    struct CaptureLaneRequest
-    {
-        std::int32_t trackIndex = -1;
-        std::int32_t inputChannel = -1;
-        bool stereo = false;
-    };
-    int startAudioRecording(const std::vector<CaptureLaneRequest>& requests, bool onlyWhileRolling,
-                            bool streamToDisk, double maximumSeconds);
-    bool stopAudioRecording();
-    int startInputCapture(int inputChannel, bool stereo, bool onlyWhileRolling, bool streamToDisk,
-                          double maximumSeconds);
-    bool quiesceCapture(int timeoutMs);
-    static int captureCapacityFrames(int lanes, int channels, double seconds, double sampleRate);
-    int captureLaneTrackIndex(int lane) const;
-    bool captureLaneTruncated(int lane) const;
-    juce::String captureLaneTakeFilePath(int lane) const;
-    juce::String captureLaneStreamingPath(int lane) const;
-    void clearCaptureLaneTakeFilePath(int lane);
-    int captureLaneFramesRecorded(int lane) const;
-    int captureLaneChannelCount(int lane) const;
-    juce::AudioBuffer<float> copyCaptureLaneTake(int lane) const;
-    void copyCaptureLaneRange(juce::AudioBuffer<float>& destination, int destStart, int sourceStart, int frames,
-                              int lane) const;
-    // Audio thread: the block's input into the armed lanes.
-    void captureLiveInput(const juce::AudioBuffer<float>& buffer, int numSamples, bool rolling,
-                          std::int64_t position) noexcept;
-
-    std::array<AudioRecordingLane, captureLaneCount> captureLanes;
-    std::atomic<bool> captureActive{false};
-    std::atomic<bool> captureInFlight{false};
-    std::atomic<bool> captureOnlyWhileRolling{false};
-    std::int32_t activeCaptureLaneCount = 0;
-    std::atomic<std::int64_t> recordStartSamples{-1};
-
-    // The clip launcher: its state and rings, the engine's host adapter and
-    // the scheduler, built with the engine.
-    class LauncherHostAdapter;
-    struct LauncherDeleter
-    {
-        void operator()(LauncherHostAdapter* adapter) const noexcept;
-    };
-    // Message thread: the launcher status of every track slot.
-    bool readClipLauncherStatus(std::vector<Corvane::ClipLauncherTrackStatus>& out) const;
-    // Render core (audio thread).
-    void beginLauncherBlock(bool rolling, bool contentPreview, double startBeats, double bpm, double rate,
-                            int numSamples, const Corvane::TempoMap& tempo, const Corvane::MeterMap& meter,
-                            Corvane::TransportBlockInput& input) noexcept;
-    void beginLauncherSegment(Corvane::BlockRenderContext& context, bool firstSegment, bool jumped) noexcept;
-    void endLauncherSegment(const Corvane::BlockRenderContext& context) noexcept;
-    void endLauncherBlock() noexcept;
-
-    std::unique_ptr<Corvane::LauncherSchedulerState> launcherSchedulerState{
-        std::make_unique<Corvane::LauncherSchedulerState>()};
-    std::unique_ptr<LauncherHostAdapter, LauncherDeleter> launcherHostAdapter{makeLauncherHostAdapter()};
-    std::unique_ptr<Corvane::LauncherScheduler> launcherScheduler{makeLauncherScheduler()};
-    Corvane::LauncherStatusBoard launcherStatus;
-    bool launcherBlockPlaying = false;
-
-    //==========================================================================
-    // MIDI and instruments: MIDI gathering and queues, the live input
-    // stage's copies, external MIDI output and instrument installation
-    // (bodies in HostAudioProcessorMidi.cpp and HostAudioProcessorInstruments.cpp).
-    Corvane::EngineMidiState midiIo;
-    std::array<std::uint8_t, maxInputChannels> inputSidechainHoldsInput{};
-    std::uint32_t previousListenMask = 0;
-    float listenTarget = 0.0f;
-    float listenLevel = 0.0f;
-    bool listenPresent = false;
-    std::atomic<std::uint32_t> instrumentWidthShortfallCount{0};
-    // On with a window: a new hosted instrument stays silent until its editor exists.
-    std::atomic<bool> deferInstrumentUntilEditor{false};
-
-    // Audio thread, once per block.
-    void runLiveInputStage(const juce::AudioBuffer<float>& buffer, int numSamples, bool offline) noexcept;
-    void gatherBlockMidi(bool offline) noexcept;
-    void mixInputListen() noexcept;
-
-    // Any thread: MIDI from devices, the user interface and for one track
-    // (subAddress: the MIDI-effect chain position it enters before).
-    void queueDeviceMidi(const juce::String& sourceName, const juce::MidiMessage& message);
-    void queueUiMidi(const juce::MidiMessage& message);
-    void queueAddressedMidi(int trackIndex, int subAddress, const juce::MidiMessage& message);
-    // Audio thread: straight into the external output ring.
-    void queueMidiBufferOut(const juce::MidiBuffer& midi) noexcept;
-    void queueMidiMessageOut(const juce::MidiMessage& message, const juce::String& portName) noexcept;
-    // Message thread: hands at most maxRecords queued events to the callbacks.
-    int drainMidiOutput(int maxRecords);
-    std::uint64_t midiOutputDroppedCount() const noexcept { return midiIo.outputRing.droppedCount(); }
-    void setMidiOutputCallbacks(Corvane::DefaultMidiOutputCallback toDefault,
-                                Corvane::NamedMidiOutputCallback toNamed);
-
-    // Instrument installation (message thread).
-    void setInstrument(std::unique_ptr<juce::AudioPluginInstance>& instance);
-    void setInternalInstrument(int slot, std::unique_ptr<Corvane::InternalInstrumentProcessor> instrument,
-                               const juce::String& instrumentId);
-    static int prepareHostedInstrumentForRender(juce::AudioPluginInstance& instance, juce::AudioPlayHead* playHead,
-                                                int minimumOutputs, int maxBlock, double rate);
-    static void requestStereoMainOutput(juce::AudioPluginInstance& instance);
-    static bool enableInstrumentAuxOutputBuses(juce::AudioPluginInstance& instance);
-    void captureInstrumentAuxBusGeometry(juce::AudioPluginInstance* instance, Track& track);
-    bool refreshInstrumentAuxOutputBuses(int slot);
-    void reapplyInstrumentAuxOutputBuses();
-    void reapplyHostedSidechainConfigs();
-    // One line per instrument that crashed since the last call, naming it.
-    juce::StringArray takeInstrumentCrashReports();
-
 private:
     // Reports latency changes of hosted processors; parameter changes are ignored.
     class LatencyChangeListener : public juce::AudioProcessorListener
@@ -786,9 +670,6 @@ private:
     private:
         HostAudioProcessor& owner;
     };
-
-    LauncherHostAdapter* makeLauncherHostAdapter();
-    std::unique_ptr<Corvane::LauncherScheduler> makeLauncherScheduler();
 
     LatencyChangeListener latencyChangeListener{*this};
     LatencyRefreshUpdater latencyRefreshUpdater{*this};
