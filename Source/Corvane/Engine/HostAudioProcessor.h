@@ -22,6 +22,7 @@
 #include "Corvane/Engine/RenderContext.h"
 #include "Corvane/Engine/Track.h"
 #include "Corvane/Engine/TrackRender.h"
+#include "Corvane/Engine/TrackMidiState.h"
 #include "Corvane/Engine/TrackRenderScratch.h"
 #include "Corvane/Music/MusicalTimeMaps.h"
 
@@ -38,7 +39,8 @@
 namespace Corvane
 {
 class RenderWorkerPool;
-}
+class InternalInstrumentProcessor;
+} // namespace Corvane
 
 // The audio engine: the audio processor that the device's player drives,
 // and the play head of the processors it hosts. It owns the 128 engine
@@ -610,6 +612,54 @@ public:
 
     // A latency refresh that arrived while an offline render held the engine.
     std::atomic<bool> latencyRefreshPending{false};
+
+    //==========================================================================
+    // MIDI and instruments: MIDI gathering and queues, the live input
+    // stage's copies, external MIDI output and instrument installation
+    // (bodies in HostAudioProcessorMidi.cpp and HostAudioProcessorInstruments.cpp).
+    Corvane::EngineMidiState midiIo;
+    std::array<std::uint8_t, maxInputChannels> inputSidechainHoldsInput{};
+    std::uint32_t previousListenMask = 0;
+    float listenTarget = 0.0f;
+    float listenLevel = 0.0f;
+    bool listenPresent = false;
+    std::atomic<std::uint32_t> instrumentWidthShortfallCount{0};
+    // On with a window: a new hosted instrument stays silent until its editor exists.
+    std::atomic<bool> deferInstrumentUntilEditor{false};
+
+    // Audio thread, once per block.
+    void runLiveInputStage(const juce::AudioBuffer<float>& buffer, int numSamples, bool offline) noexcept;
+    void gatherBlockMidi(bool offline) noexcept;
+    void mixInputListen() noexcept;
+
+    // Any thread: MIDI from devices, the user interface and for one track
+    // (subAddress: the MIDI-effect chain position it enters before).
+    void queueDeviceMidi(const juce::String& sourceName, const juce::MidiMessage& message);
+    void queueUiMidi(const juce::MidiMessage& message);
+    void queueAddressedMidi(int trackIndex, int subAddress, const juce::MidiMessage& message);
+    // Audio thread: straight into the external output ring.
+    void queueMidiBufferOut(const juce::MidiBuffer& midi) noexcept;
+    void queueMidiMessageOut(const juce::MidiMessage& message, const juce::String& portName) noexcept;
+    // Message thread: hands at most maxRecords queued events to the callbacks.
+    int drainMidiOutput(int maxRecords);
+    std::uint64_t midiOutputDroppedCount() const noexcept { return midiIo.outputRing.droppedCount(); }
+    void setMidiOutputCallbacks(Corvane::DefaultMidiOutputCallback toDefault,
+                                Corvane::NamedMidiOutputCallback toNamed);
+
+    // Instrument installation (message thread).
+    void setInstrument(std::unique_ptr<juce::AudioPluginInstance>& instance);
+    void setInternalInstrument(int slot, std::unique_ptr<Corvane::InternalInstrumentProcessor> instrument,
+                               const juce::String& instrumentId);
+    static int prepareHostedInstrumentForRender(juce::AudioPluginInstance& instance, juce::AudioPlayHead* playHead,
+                                                int minimumOutputs, int maxBlock, double rate);
+    static void requestStereoMainOutput(juce::AudioPluginInstance& instance);
+    static bool enableInstrumentAuxOutputBuses(juce::AudioPluginInstance& instance);
+    void captureInstrumentAuxBusGeometry(juce::AudioPluginInstance* instance, Track& track);
+    bool refreshInstrumentAuxOutputBuses(int slot);
+    void reapplyInstrumentAuxOutputBuses();
+    void reapplyHostedSidechainConfigs();
+    // One line per instrument that crashed since the last call, naming it.
+    juce::StringArray takeInstrumentCrashReports();
 
 private:
     // Reports latency changes of hosted processors; parameter changes are ignored.

@@ -32,6 +32,7 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
     // Open the meter frame; the inputs are measured before the buffer is cleared.
     meterBank.beginBlock(rate, n);
     meterInputs(buffer, n, offline);
+    runLiveInputStage(buffer, n, offline);
     // The pitch tracker's notes join this block's device MIDI.
     if (!offline)
         runPitchToMidi(buffer, n);
@@ -154,6 +155,7 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
                 track != nullptr && track->solo.load())
                 soloed.set(t);
     const bool flushRequested = noteFlushRequested.exchange(false);
+    gatherBlockMidi(offline);
 
     // Without a graph the block is silence and nothing moves.
     const auto* graph = graphPayload.current();
@@ -279,6 +281,7 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
             ++segmentCount;
             segmentSampleCount += segment.length;
             firstSegment = false;
+            midiIo.firstSegment = false;
         }
 
         const auto& lastSegment = plan.segments[std::max(plan.count - 1, 0)];
@@ -347,6 +350,7 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
     // The click, then the master stage and the device output.
     const std::int64_t blockEnd = rolling && anyWrap ? nextPosition : position + n;
     renderMetronome(block, clickBuffer, beatsPerBar.load(std::memory_order_relaxed), blockEnd);
+    mixInputListen();
     renderMasterStage(buffer, block, *graph);
 
     if (!offline)

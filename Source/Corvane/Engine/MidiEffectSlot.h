@@ -8,14 +8,22 @@
 #include <atomic>
 #include <memory>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 namespace juce
 {
 class AudioPluginInstance;
 }
 
+namespace Corvane
+{
+class InternalMidiEffectProcessor;
+class NoteDisplayFeed;
+} // namespace Corvane
+
 // One MIDI effect of a track's MIDI chain: a built-in MIDI effect or a
-// hosted plug-in. Here: what the engine track and its payloads use; the
-// processing comes with the MIDI effect chain stage.
+// hosted plug-in. The message thread fills and prepares it; the MIDI effect
+// chain stage runs it on the audio thread.
 class MidiEffectSlot
 {
 public:
@@ -29,6 +37,17 @@ public:
     // Resets the hosted plug-in unless it crashed.
     void release();
 
+    // Message thread: sizes the plug-in's buffers (4 x the block size) and
+    // prepares the processor or plug-in.
+    void prepare(int blockSize, double sampleRate);
+    // Audio thread: mode 1 also ends the processor's notes within the block.
+    void reset(int mode, int blockSize) noexcept;
+    // Runs the hosted plug-in over the track MIDI under the fault guard; a
+    // fault marks the slot crashed. False when it did not run.
+    bool processHosted(juce::MidiBuffer& midi, int numSamples) noexcept;
+    // The activity display fades by factor each block.
+    void decayActivity(float factor) noexcept;
+
     juce::String uid;
     juce::String name = "MIDI Effect";
     juce::String builtInEffectId;
@@ -40,4 +59,13 @@ public:
     ModulatorEngine modulatorEngine;
     std::unique_ptr<VstModulationBridge> modulationBridge;
     std::atomic<bool> noteFlushMark{false};
+
+    std::unique_ptr<Corvane::InternalMidiEffectProcessor> internalProcessor;
+    std::atomic<bool> disabled{false};
+    // Set by the message thread, taken by the render before the slot runs.
+    std::atomic<std::uint8_t> resetRequested{0};
+    std::atomic<float> activity{0.0f};
+    std::shared_ptr<Corvane::NoteDisplayFeed> noteDisplay;
+    juce::AudioBuffer<float> scratchAudio;
+    juce::MidiBuffer pluginMidiCopy;
 };

@@ -1,4 +1,5 @@
 #include "Corvane/Engine/RenderWorkerPool.h"
+#include "Corvane/Engine/TrackMidiStages.h"
 
 #include "Corvane/Common/RtSanity.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
@@ -342,6 +343,8 @@ void RenderWorkerPool::finishLevel(TrackRenderPass& pass, const TrackRenderInput
             engine.trackOutputStates[static_cast<size_t>(t)].fadeInLevel = 0.0f;
             continue;
         }
+        if (record.job.scratch != nullptr)
+            deliverJobMidi(engine, *record.job.scratch);
         applyTrackRenderResult(engine, record.result, inputs.targets);
     }
 }

@@ -285,6 +285,9 @@ Track::DetachedResources Track::resetAndDetach()
     clearPlaybackNotes();
     clearPreviewNotesOverride();
     resetModulationTargets();
+    midiState.clipNotes.clear();
+    midiState.liveNotes.clear();
+    midiState.pendingNoteOffs.clear();
 
     result.instrumentQuarantined = instrumentQuarantined.load();
     result.instrument = std::exchange(instrument, nullptr);

@@ -11,10 +11,12 @@
 #include "Corvane/Engine/PublishedPayload.h"
 #include "Corvane/Engine/TrackChainPayloads.h"
 #include "Corvane/Engine/TrackContent.h"
+#include "Corvane/Engine/TrackMidiState.h"
 #include "Corvane/Engine/VstModulationBridge.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -24,7 +26,8 @@
 namespace Corvane
 {
 class InternalInstrumentProcessor;
-}
+class TempoMap;
+} // namespace Corvane
 
 // The engine's object for one track: its clips, instrument, MIDI effect and
 // effect slots, automation lanes, frozen audio, mix settings and render
@@ -128,6 +131,22 @@ public:
     void publishFrozenSlots(std::shared_ptr<const FrozenSlots> slots);
     void clearPlaybackNotes();
     bool clearPreviewNotesOverride();
+
+    // Playback notes from the clips (message thread; TrackNotes.cpp).
+    void replacePlaybackNotes(juce::MidiMessageSequence notes, juce::MidiMessageSequence wrappedNotes,
+                              juce::MidiMessageSequence sustainedNotes,
+                              juce::MidiMessageSequence wrappedSustainedNotes, double offsetSeconds,
+                              double loopWindowStart, double loopWindowEnd);
+    void rebuildNotesFromContent(const Corvane::TempoMap& tempoMap);
+    void rebuildNotesWithPlayers(const Corvane::TempoMap& tempoMap);
+    void rebuildNotesWithPlayers(double bpm);
+    void publishPlaybackNotes(std::shared_ptr<const PlaybackNotesPayload> payload);
+    std::int32_t getMidiPlaybackOffsetMs();
+    void setMidiPlaybackTiming(std::int32_t offsetMs, const Corvane::TempoMap& tempoMap, double loopStartSeconds,
+                               double loopEndSeconds);
+    bool setFolderNoteSources(std::vector<Track*>& sources);
+    bool setFolderNotePlayers(std::vector<Track*>& players);
+    void setPreviewNotesOverride(std::int64_t clipId, juce::MidiMessageSequence notes);
 
     // Services the engine calls.
     void releaseResources();
@@ -277,6 +296,17 @@ public:
     juce::String frozenSlotsKey;
 
     std::unique_ptr<BeatsEngine> beatsEngine;
+
+    // MIDI and instrument output state of the render, and the hosted
+    // instrument's auxiliary output buses (bus k + 1 of the instance).
+    Corvane::TrackMidiState midiState;
+    struct InstrumentAuxBus
+    {
+        std::int32_t firstChannel = 0;
+        std::int32_t channelCount = 0;
+    };
+    std::array<InstrumentAuxBus, 16> instrumentAuxBuses{};
+    std::int32_t instrumentAuxBusCount = 0;
 
 private:
     void sizeDelayLine(int samplesPerChannel);

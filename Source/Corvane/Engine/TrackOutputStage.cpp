@@ -3,6 +3,7 @@
 #include "Corvane/Engine/LatencyDelayLine.h"
 #include "Corvane/Engine/RenderUtilities.h"
 #include "Corvane/Engine/SurroundPanner.h"
+#include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Engine/TrackRender.h"
 
 namespace Corvane
@@ -277,6 +278,7 @@ void renderLevelSerially(TrackRenderPass& pass, const RenderLevel& level,
             continue;
         TrackRenderResult result;
         renderTrackBlock(engine, result, job, 0);
+        deliverJobMidi(engine, *job.scratch);
         applyTrackRenderResult(engine, result, inputs.targets);
     }
 }

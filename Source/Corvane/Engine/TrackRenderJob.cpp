@@ -1,6 +1,7 @@
 #include "Corvane/Devices/Effects/InternalEffectProcessor.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/SampleClipRenderer.h"
+#include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Engine/TrackRender.h"
 #include "Corvane/Music/TempoMap.h"
 
@@ -404,8 +405,19 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
     else
         playTrackAudioClips(engine, job);
 
+    // MIDI: live input, queued and routed MIDI, clip notes and the note stops.
+    runTrackMidiStages(engine, job);
+    // Track automation (automation share) goes here, before the MIDI effects.
+    runMidiEffectChain(engine, job, nullptr);
+    assembleTrackMidiAfterEffects(job);
+
     // Idle skip: tracks silent for a quarter second with nothing to wake them.
-    const bool skip = frozen || trackMayIdleSkip(engine, job, scratch.trackMidi);
+    const bool skip = frozen || (!scratch.resetFlag && trackMayIdleSkip(engine, job, scratch.trackMidi));
+    const bool instrumentRuns = !skip && (job.sourceFlags & 0xffu) != 0;
+    if (instrumentRuns)
+        renderInstrument(engine, job);
+    else if (skip)
+        discardInstrumentOutputAutomation(job);
     if (skip && job.hasEffectChain != 0)
     {
         if (const auto* chain = track.effectChain.current())
@@ -433,6 +445,10 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
             juce::FloatVectorOperations::clear(buffer.getWritePointer(c) + context.endOffset,
                                                buffer.getNumSamples() - context.endOffset);
 
+    if (!frozen)
+        applyInstrumentOutputGainPan(job, instrumentRuns);
+    addMonitoredInput(job, monitoredInputView(engine, job));
+
     silenceInvalid(engine, job, buffer, -1);
 
     // Chain input meter (handed to the meter bank by the output stage).
@@ -446,6 +462,8 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
     const bool chainRuns = !skip;
     if (chainRuns)
         runEffectChain(engine, job);
+    if (instrumentRuns)
+        restoreInstrumentModulation(job);
 
     silenceInvalid(engine, job, buffer, -2);
     captureTrackRender(engine, job, buffer);

@@ -10,6 +10,8 @@ void TrackRenderScratch::setSize(TrackRenderScratch& area, std::uint32_t channel
     area.wide.setSize(bufferChannels, length, false, true, true);
     area.main.setSize(std::max(2, static_cast<int>(channelCount)), length, false, true, true);
     area.fade.setSize(2, length, false, true, true);
+    area.instrument.setSize(std::max(2, static_cast<int>(std::max(channelCount, wideChannelCount))), length, false,
+                            true, true);
     area.trackMidi.ensureSize(midiBytes);
     area.effectMidi.ensureSize(midiBytes);
     area.channels = channelCount;
@@ -31,6 +33,13 @@ void TrackRenderScratch::beginBlock(int numChannels, int numSamples) noexcept
     loadOverflow = 0;
     instrumentLoad = -1.0f;
     resetFlag = false;
+    midiOut.clear();
+    routedMidi.count = 0;
+    routedMidi.overflow = 0;
+    noteStopHandled = 0;
+    noteStopSoft = 0;
+    noteStopSpared = 0;
+    endSample = -1;
 }
 
 void TrackRenderScratch::addMeter(EffectSlot* slot, int index, float level0, float level1, int mode) noexcept

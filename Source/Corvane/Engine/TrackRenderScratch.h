@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Corvane/Engine/TrackMidiState.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -58,6 +60,17 @@ struct TrackRenderScratch
     float chainInputPeaks[2] = {0.0f, 0.0f};
     bool chainInputMeterOff = false;
     float postEffectsPeaks[2] = {0.0f, 0.0f};
+
+    // Instrument and MIDI stages: the instrument's own buffer, the external
+    // MIDI and the MIDI for other tracks this job produced, and how the
+    // block's note stop went.
+    juce::AudioBuffer<float> instrument;
+    MidiOutList midiOut;
+    RoutedMidiList routedMidi;
+    std::uint8_t noteStopHandled = 0;
+    std::uint8_t noteStopSoft = 0;
+    std::uint16_t noteStopSpared = 0;
+    std::int32_t endSample = -1;
 
     // Gives the area the shape {channels, samples, wide channels}; the
     // storage only grows.

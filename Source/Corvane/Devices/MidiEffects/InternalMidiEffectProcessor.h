@@ -66,6 +66,26 @@ public:
     // Writes up to maxTargets names into out (which may be null) and returns
     // how many there are, which may be more.
     virtual int getMidiRouteTargets(juce::String* out, int maxTargets);
+
+    // MIDI the effect sends elsewhere this block, for the engine to deliver
+    // right after the effect ran (none by default).
+    struct RoutedMidi
+    {
+        const juce::uint8* data = nullptr;
+        int size = 0;
+        int samplePosition = 0;
+        // 0 a track by name, 1 an external MIDI output by name.
+        int kind = 0;
+        const juce::String* name = nullptr;
+        bool loopBack = false;
+    };
+    virtual int routedMidiCount() const noexcept { return 0; }
+    virtual bool routedMidiAt(int index, RoutedMidi& out) const noexcept
+    {
+        juce::ignoreUnused(index, out);
+        return false;
+    }
+    virtual void finishRoutedMidi() noexcept {}
     virtual const std::vector<ParameterSpec>& getParameters() const;
 
     // Automation of one block, driven by the engine on the audio thread:

@@ -182,6 +182,23 @@ MidiRouterMidiProcessor::outputOf(const RoutedEvent& event) const noexcept
     return event.outputIndex < outputs.size() ? &outputs[event.outputIndex] : nullptr;
 }
 
+bool MidiRouterMidiProcessor::routedMidiAt(int index, RoutedMidi& out) const noexcept
+{
+    if (index < 0 || index >= eventCount)
+        return false;
+    const auto& event = events[static_cast<size_t>(index)];
+    const auto* output = outputOf(event);
+    if (output == nullptr)
+        return false;
+    out.data = event.data();
+    out.size = event.size;
+    out.samplePosition = event.samplePosition;
+    out.kind = output->type == CorvaneStore::MidiRouterOutput::deviceTarget ? 1 : 0;
+    out.name = output->targetName.isNotEmpty() ? &output->targetName : &output->targetId;
+    out.loopBack = false;
+    return true;
+}
+
 void MidiRouterMidiProcessor::finishDelivery() noexcept
 {
     eventCount = 0;

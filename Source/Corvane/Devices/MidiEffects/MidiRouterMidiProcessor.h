@@ -53,6 +53,10 @@ public:
     // Empties the list; called after every run of the slot.
     void finishDelivery() noexcept;
 
+    int routedMidiCount() const noexcept override { return eventCount; }
+    bool routedMidiAt(int index, RoutedMidi& out) const noexcept override;
+    void finishRoutedMidi() noexcept override { finishDelivery(); }
+
     const CorvaneStore::MidiRouterConfig& configuration() const noexcept { return config; }
 
 private:
