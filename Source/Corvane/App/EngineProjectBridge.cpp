@@ -156,7 +156,9 @@ void EngineProjectBridge::installPlugin(const PluginSlotAddress& address,
 {
     if (plugin == nullptr)
         return;
-    PluginInstanceLifecycle::noteCreated(plugin.get());
+    // The engine's instrument installation notes the instance itself.
+    if (address.kind != PluginSlotKind::instrument)
+        PluginInstanceLifecycle::noteCreated(plugin.get());
     const auto swapInto = [&plugin](juce::AudioPluginInstance*& target, juce::SpinLock& lock)
     {
         juce::AudioPluginInstance* previous = nullptr;
@@ -185,15 +187,8 @@ void EngineProjectBridge::installPlugin(const PluginSlotAddress& address,
     case PluginSlotKind::instrument:
     {
         const auto name = plugin->getName();
-        juce::AudioPluginInstance* previous = nullptr;
-        {
-            const juce::ScopedLock hold(track.instrumentLock);
-            previous = track.instrument;
-            track.instrument = plugin.release();
-            track.hasInstrument.store(true);
-        }
-        PluginInstanceLifecycle::release(previous);
-        engine.prepareInstrumentPlugin(&track);
+        engine.currentTrackIndex.store(address.track);
+        engine.setInstrument(plugin);
         track.instrumentDescription = description;
         track.instrumentName = name;
         track.instrumentLoadFailed = false;
