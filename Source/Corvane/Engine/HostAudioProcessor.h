@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/Engine/AudioRecordingLane.h"
 #include "Corvane/Engine/AutomationLane.h"
 #include "Corvane/Engine/AutomationTargets.h"
 #include "Corvane/Engine/AutomationWriteMask.h"
@@ -11,6 +12,8 @@
 #include "Corvane/Engine/EngineMeterBank.h"
 #include "Corvane/Engine/EngineMetering.h"
 #include "Corvane/Engine/EngineUiSnapshot.h"
+#include "Corvane/Engine/LauncherScheduler.h"
+#include "Corvane/Engine/LauncherStatusBoard.h"
 #include "Corvane/Engine/EnginePreviewState.h"
 #include "Corvane/Engine/LoopStateManager.h"
 #include "Corvane/Engine/MasterFoldStage.h"
@@ -614,6 +617,69 @@ public:
     std::atomic<bool> latencyRefreshPending{false};
 
     //==========================================================================
+    // Audio recording, the clip launcher and beats tracks.
+
+    // Arrangement recording into 16 capture lanes (message thread).
+    static constexpr int captureLaneCount = 16;
+    struct CaptureLaneRequest
+    {
+        std::int32_t trackIndex = -1;
+        std::int32_t inputChannel = -1;
+        bool stereo = false;
+    };
+    int startAudioRecording(const std::vector<CaptureLaneRequest>& requests, bool onlyWhileRolling,
+                            bool streamToDisk, double maximumSeconds);
+    bool stopAudioRecording();
+    int startInputCapture(int inputChannel, bool stereo, bool onlyWhileRolling, bool streamToDisk,
+                          double maximumSeconds);
+    bool quiesceCapture(int timeoutMs);
+    static int captureCapacityFrames(int lanes, int channels, double seconds, double sampleRate);
+    int captureLaneTrackIndex(int lane) const;
+    bool captureLaneTruncated(int lane) const;
+    juce::String captureLaneTakeFilePath(int lane) const;
+    juce::String captureLaneStreamingPath(int lane) const;
+    void clearCaptureLaneTakeFilePath(int lane);
+    int captureLaneFramesRecorded(int lane) const;
+    int captureLaneChannelCount(int lane) const;
+    juce::AudioBuffer<float> copyCaptureLaneTake(int lane) const;
+    void copyCaptureLaneRange(juce::AudioBuffer<float>& destination, int destStart, int sourceStart, int frames,
+                              int lane) const;
+    // Audio thread: the block's input into the armed lanes.
+    void captureLiveInput(const juce::AudioBuffer<float>& buffer, int numSamples, bool rolling,
+                          std::int64_t position) noexcept;
+
+    std::array<AudioRecordingLane, captureLaneCount> captureLanes;
+    std::atomic<bool> captureActive{false};
+    std::atomic<bool> captureInFlight{false};
+    std::atomic<bool> captureOnlyWhileRolling{false};
+    std::int32_t activeCaptureLaneCount = 0;
+    std::atomic<std::int64_t> recordStartSamples{-1};
+
+    // The clip launcher: its state and rings, the engine's host adapter and
+    // the scheduler, built with the engine.
+    class LauncherHostAdapter;
+    struct LauncherDeleter
+    {
+        void operator()(LauncherHostAdapter* adapter) const noexcept;
+    };
+    // Message thread: the launcher status of every track slot.
+    bool readClipLauncherStatus(std::vector<Corvane::ClipLauncherTrackStatus>& out) const;
+    // Render core (audio thread).
+    void beginLauncherBlock(bool rolling, bool contentPreview, double startBeats, double bpm, double rate,
+                            int numSamples, const Corvane::TempoMap& tempo, const Corvane::MeterMap& meter,
+                            Corvane::TransportBlockInput& input) noexcept;
+    void beginLauncherSegment(Corvane::BlockRenderContext& context, bool firstSegment, bool jumped) noexcept;
+    void endLauncherSegment(const Corvane::BlockRenderContext& context) noexcept;
+    void endLauncherBlock() noexcept;
+
+    std::unique_ptr<Corvane::LauncherSchedulerState> launcherSchedulerState{
+        std::make_unique<Corvane::LauncherSchedulerState>()};
+    std::unique_ptr<LauncherHostAdapter, LauncherDeleter> launcherHostAdapter{makeLauncherHostAdapter()};
+    std::unique_ptr<Corvane::LauncherScheduler> launcherScheduler{makeLauncherScheduler()};
+    Corvane::LauncherStatusBoard launcherStatus;
+    bool launcherBlockPlaying = false;
+
+    //==========================================================================
     // MIDI and instruments: MIDI gathering and queues, the live input
     // stage's copies, external MIDI output and instrument installation
     // (bodies in HostAudioProcessorMidi.cpp and HostAudioProcessorInstruments.cpp).
@@ -720,6 +786,9 @@ private:
     private:
         HostAudioProcessor& owner;
     };
+
+    LauncherHostAdapter* makeLauncherHostAdapter();
+    std::unique_ptr<Corvane::LauncherScheduler> makeLauncherScheduler();
 
     LatencyChangeListener latencyChangeListener{*this};
     LatencyRefreshUpdater latencyRefreshUpdater{*this};

@@ -69,6 +69,10 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
         rolling = transportPlaying && !heldByCountIn;
     }
 
+    // Recording takes the device input before the output is cleared.
+    if (!offline)
+        captureLiveInput(buffer, n, rolling, position);
+
     // Clear the output, the master mix and the click buffer.
     buffer.clear();
     const int masterChannels = std::max(masterChannelCount.load(std::memory_order_relaxed), 2);
@@ -212,6 +216,10 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
     input.fixedTempo = contentPreview;
     input.positionJumped = relocated;
     input.tempoMap = contentPreview ? nullptr : &tempo;
+    if (!offline)
+        beginLauncherBlock(rolling, contentPreview, startBeats, blockTempo, rate, n, tempo, meter, input);
+    else
+        launcherBlockPlaying = false;
 
     segmentCount = 0;
     segmentSampleCount = 0;
@@ -272,9 +280,10 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
             }
             context.noteFlush = firstSegment && (flushRequested || wrapped) ? 1 : 0;
             context.loopRestart = firstSegment && wrapped && !flushRequested ? 1 : 0;
-            context.launcher = launcherClockBeats;
+            beginLauncherSegment(context, firstSegment, wrapped || (firstSegment && relocated));
 
             renderTrackLevels(context, *graph, buffer);
+            endLauncherSegment(context);
 
             if (segmentCount < keptSegmentContexts)
                 segmentContexts[static_cast<size_t>(segmentCount)] = context;
@@ -295,6 +304,12 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
         input.blockStartSample = plan.nextBlockStartSample;
         input.numSamples = n - covered;
         input.positionJumped = false;
+        // The launcher's cuts of what is left of the block.
+        std::int32_t kept = 0;
+        for (int i = 0; i < input.launcherSplitCount; ++i)
+            if (input.launcherSplitOffsets[i] > planEnd)
+                input.launcherSplitOffsets[kept++] = input.launcherSplitOffsets[i] - planEnd;
+        input.launcherSplitCount = kept;
     }
 
     // The track preset preview and the browser audition, over the mix.
@@ -357,6 +372,8 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
         outputContinuityGuard.processRendered(buffer, rolling, wasRolling);
     expectedBlockStartSeconds =
         rate > 0.0 ? static_cast<double>(rolling ? nextPosition : position + n) / rate : -1.0;
+    if (!offline)
+        endLauncherBlock();
     meterBank.publish();
 }
 

@@ -1,10 +1,27 @@
 #pragma once
 
+#include "Corvane/Engine/ClipSnapshot.h"
+#include "Corvane/Engine/LauncherNoteList.h"
+
 #include <cstdint>
 
 namespace Corvane
 {
 class MeterMap;
+
+// The crossfade of a track's switches between the arrangement and the
+// launcher, kept with the launcher state so that its reset clears it.
+struct LauncherDeclickState
+{
+    static constexpr int channels = 12;
+    float lastOutput[channels] = {};
+    float heldOutput[channels] = {};
+    std::uint8_t lastLauncherMode = 0;
+    std::int64_t lastPlayingClipId = 0;
+    double lastClipStartBeat = 0.0;
+    std::int32_t rampRemaining = 0;
+    std::int32_t rampLength = 0;
+};
 
 // A command of the clip launcher, posted by the message thread.
 // kind: 0 launch, 1 stop (quantised), 2 release the track, 3 release every
@@ -60,7 +77,19 @@ struct LauncherTrackState
     std::uint8_t launcherModeEntered = 0;
     std::uint8_t launcherModeLeft = 0;
     std::uint8_t repositionRequested = 0;
+    // The clip player's held notes per channel and note, and what it
+    // rendered last.
+    std::uint8_t activeNotes[16][128] = {};
+    std::int64_t lastClipId = 0;
+    std::uint64_t lastNoteListHash = 0;
+    const LauncherNoteList* lastOverdubList = nullptr;
     std::int32_t takeSlot = -1;
+    // A finished take the track plays before its clip is committed, and an
+    // overdub's growing event list.
+    const ClipSnapshot::Entry* takePlaybackEntry = nullptr;
+    const LauncherNoteList* overdubEvents = nullptr;
+    std::int64_t overdubClipId = 0;
+    LauncherDeclickState declick;
 };
 
 // Back to the values a track starts with.

@@ -17,7 +17,7 @@ void AudioClockStamp::write(const TransportAnchor& anchor, bool rolling) noexcep
 
 bool AudioClockStamp::read(TransportAnchor& anchor, bool& rolling) const noexcept
 {
-    for (int attempt = 0; attempt < 4; ++attempt)
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
         const auto before = sequence.load(std::memory_order_acquire);
         if (before == 0 || (before & 1u) != 0)

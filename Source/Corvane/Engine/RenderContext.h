@@ -62,7 +62,7 @@ class AudioClockStamp
 {
 public:
     void write(const TransportAnchor& anchor, bool rolling) noexcept;
-    // At most four tries; false when no stable copy was had.
+    // At most eight tries; false when no stable copy was had.
     bool read(TransportAnchor& anchor, bool& rolling) const noexcept;
     std::uint32_t sequenceNumber() const noexcept { return sequence.load(std::memory_order_acquire); }
 

@@ -1,4 +1,5 @@
 #include "Corvane/Engine/GainRamps.h"
+#include "Corvane/Engine/BeatsTrackStage.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/LatencyDelayLine.h"
 #include "Corvane/Engine/RenderUtilities.h"
@@ -108,6 +109,7 @@ void applyTrackRenderResult(HostAudioProcessor& engine, const TrackRenderResult&
 
     // Silence fade (the extra outputs follow it).
     rampGain(state.silenceFadeLevel, n, result.silent != 0 ? 0.0f : 1.0f, rate);
+    deliverBeatsRowOutputs(result, targets);
 
     // Meter figures and slot readings gathered by the render.
     if (auto* scratch = result.scratch)

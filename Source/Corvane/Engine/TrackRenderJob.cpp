@@ -1,5 +1,7 @@
 #include "Corvane/Devices/Effects/InternalEffectProcessor.h"
+#include "Corvane/Engine/BeatsTrackStage.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/LauncherTrackStages.h"
 #include "Corvane/Engine/SampleClipRenderer.h"
 #include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Engine/TrackRender.h"
@@ -407,6 +409,8 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
 
     // MIDI: live input, queued and routed MIDI, clip notes and the note stops.
     runTrackMidiStages(engine, job);
+    // The launched clip's MIDI and the hand-over between arrangement and launcher.
+    renderLauncherTrackMidi(engine, job);
     // Track automation (automation share) goes here, before the MIDI effects.
     runMidiEffectChain(engine, job, nullptr);
     assembleTrackMidiAfterEffects(job);
@@ -418,6 +422,10 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
         renderInstrument(engine, job);
     else if (skip)
         discardInstrumentOutputAutomation(job);
+    // A beats track's drum machine plays in place of an instrument.
+    if (track.beatsEngine != nullptr)
+        renderBeatsTrack(engine, job, frozen);
+    applyTrackLauncherDeclick(job);
     if (skip && job.hasEffectChain != 0)
     {
         if (const auto* chain = track.effectChain.current())
