@@ -1,4 +1,5 @@
 #include "Corvane/Devices/Instruments/InternalInstrumentProcessor.h"
+#include "Corvane/Engine/InstrumentModulation.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Plugins/PluginCallGuard.h"
@@ -110,12 +111,12 @@ void prepareInstrumentModulation(const TrackRenderJob& job) noexcept
     state.displayedInstrumentPan.store(
         std::isnan(automatedPan) ? -1.0f : std::clamp((automatedPan + 1.0f) * 0.5f, 0.0f, 1.0f),
         std::memory_order_relaxed);
-    // The instrument's modulators are applied by the modulation stage.
+    applyInstrumentModulators(job, job.scratch->trackMidi);
 }
 
 void restoreInstrumentModulation(const TrackRenderJob& job) noexcept
 {
-    juce::ignoreUnused(job);
+    restoreInstrumentModulators(job);
 }
 
 void renderInstrument(HostAudioProcessor& engine, const TrackRenderJob& job) noexcept

@@ -1,12 +1,16 @@
 #include "Corvane/Devices/Effects/InternalEffectProcessor.h"
+#include "Corvane/Engine/EffectAutomation.h"
 #include "Corvane/Engine/BeatsTrackStage.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/LauncherTrackStages.h"
+#include "Corvane/Engine/MidiEffectAutomation.h"
 #include "Corvane/Engine/SampleClipRenderer.h"
+#include "Corvane/Engine/TrackAutomation.h"
 #include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Engine/TrackRender.h"
 #include "Corvane/Music/TempoMap.h"
 
+#include <array>
 #include <cmath>
 
 namespace Corvane
@@ -147,13 +151,8 @@ void makeTrackRenderResult(TrackRenderResult& result, const TrackRenderJob& job,
     result.compensationDelay = job.compensationDelay;
     result.implicitlySoloed = job.implicitlySoloed;
 
-    // Track pan keeps its constant-power law: 0.7071 each side at the centre.
-    const float gain = job.volume * job.secondGain;
-    const float pan = juce::jlimit(-1.0f, 1.0f, job.pan);
-    const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-    result.gain = gain;
-    result.outputGains[0] = gain * std::cos(theta);
-    result.outputGains[1] = gain * std::sin(theta);
+    // Automation overrides first, then the track's constant-power pan law.
+    applyMixAutomation(result, job, job.scratch->automation);
     if (job.tailOnly != 0 || job.implicitlySoloed != 0)
     {
         result.silent = 1;
@@ -257,8 +256,11 @@ void runEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job) noexc
     const int n = buffer.getNumSamples();
     const int slotCount = static_cast<int>(chain->slots.size());
 
-    // The modulators are clocked by their own stage; nothing to do here yet.
-    auto clock = [](EffectSlot&) {};
+    auto clock = [&](EffectSlot& slot)
+    {
+        clockEffectSlotModulators(slot, context.tempo, context.startBeats, context.rolling != 0, scratch.trackMidi,
+                                  context.numSamples);
+    };
     auto skipEnding = [&](EffectSlot& slot)
     {
         slot.pendingMix.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
@@ -270,6 +272,8 @@ void runEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job) noexc
 
     if (job.effectChainBypassed != 0)
     {
+        beginEffectChainAutomation(chain->slots);
+        releaseEffectChainAutomation(chain->slots);
         for (int i = 0; i < slotCount; ++i)
         {
             auto* slot = chain->slots[static_cast<size_t>(i)];
@@ -281,6 +285,26 @@ void runEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job) noexc
         }
         return;
     }
+
+    // Automation of slot mix, pan and effect parameters.
+    for (int i = 0; i < slotCount; ++i)
+        if (auto* slot = chain->slots[static_cast<size_t>(i)])
+            clock(*slot);
+    beginEffectChainAutomation(chain->slots);
+    const auto& automation = scratch.automation;
+    for (int e = 0; e < automation.count; ++e)
+    {
+        const auto& entry = automation.entries[static_cast<size_t>(e)];
+        const int s = entry.target.effectSlot;
+        if (s < 0 || s >= slotCount || chain->slots[static_cast<size_t>(s)] == nullptr)
+            continue;
+        auto& slot = *chain->slots[static_cast<size_t>(s)];
+        slot.processing.exchange(1);
+        if (slot.hold.load() == 0)
+            applyEffectSlotAutomation(slot, entry, entry.target.effectParamIndex, entry.target.effectParamNameStart);
+        slot.processing.store(0, std::memory_order_release);
+    }
+    releaseEffectChainAutomation(chain->slots);
 
     bool anySoloed = false;
     std::uint64_t crashedBefore = 0;
@@ -302,7 +326,6 @@ void runEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job) noexc
         auto* slot = chain->slots[static_cast<size_t>(i)];
         if (slot == nullptr)
             continue;
-        clock(*slot);
         const auto peaks = channelPeaks(buffer, n);
         if (slot->mute.load(std::memory_order_relaxed))
         {
@@ -346,6 +369,7 @@ void runEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job) noexc
         if (slot->internalProcessor != nullptr && slot->internalProcessor->wantsSidechain())
             slot->internalProcessor->setSidechainBuffer(sidechain);
 
+        slot->applyModulation();
         const auto start = juce::Time::getHighResolutionTicks();
         slot->process(buffer, scratch.effectMidi, position, context.tempo);
         const double elapsed =
@@ -361,6 +385,7 @@ void runEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job) noexc
         }
         const auto after = channelPeaks(buffer, n);
         scratch.addMeter(slot, i, after.first, after.second, 1);
+        slot->restoreModulation();
         slot->processing.store(0, std::memory_order_release);
 
         if (valid < n && !buffer.hasBeenCleared())
@@ -411,8 +436,24 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
     runTrackMidiStages(engine, job);
     // The launched clip's MIDI and the hand-over between arrangement and launcher.
     renderLauncherTrackMidi(engine, job);
-    // Track automation (automation share) goes here, before the MIDI effects.
-    runMidiEffectChain(engine, job, nullptr);
+    // Track automation (automation share): collected for every track; the
+    // MIDI kinds and instrument parameters apply before the MIDI effects.
+    collectTrackRenderAutomation(engine, job);
+    if (!frozen)
+    {
+        const int forced = engine.forcedMidiChannelEnabled.load(std::memory_order_relaxed) != 0
+                               ? engine.forcedMidiChannel.load(std::memory_order_relaxed)
+                               : 0;
+        applyTrackAutomation(job, scratch.automation, forced, scratch.trackMidi);
+    }
+    {
+        std::array<MidiEffectAutomationEntry, AutomationTargetList::capacity> midiEffectAutomation;
+        const MidiEffectAutomationList automationForMidiEffects{
+            midiEffectAutomation.data(),
+            collectMidiEffectAutomation(job, scratch.automation, midiEffectAutomation.data(),
+                                        static_cast<int>(midiEffectAutomation.size()))};
+        runMidiEffectChain(engine, job, &automationForMidiEffects);
+    }
     assembleTrackMidiAfterEffects(job);
 
     // Idle skip: tracks silent for a quarter second with nothing to wake them.
@@ -426,6 +467,14 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
     if (track.beatsEngine != nullptr)
         renderBeatsTrack(engine, job, frozen);
     applyTrackLauncherDeclick(job);
+    if (skip)
+    {
+        // The modulators keep running so that a woken track resumes in phase.
+        track.modulatorEngine.setTransport(static_cast<float>(context.tempo), context.startBeats,
+                                           context.rolling != 0);
+        track.modulatorEngine.processMidi(scratch.trackMidi);
+        track.modulatorEngine.advanceBlock(context.numSamples);
+    }
     if (skip && job.hasEffectChain != 0)
     {
         if (const auto* chain = track.effectChain.current())
@@ -436,6 +485,8 @@ void renderTrackBlock(HostAudioProcessor& engine, TrackRenderResult& result, con
                 if (slot == nullptr)
                     continue;
                 scratch.addMeter(slot, i, 0.0f, 0.0f, 2);
+                clockEffectSlotModulators(*slot, context.tempo, context.startBeats, context.rolling != 0,
+                                          scratch.trackMidi, context.numSamples);
                 if (frozen)
                 {
                     slot->skipped.store(1, std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/Engine/AutomationTargets.h"
 #include "Corvane/Engine/TrackMidiState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -71,6 +72,10 @@ struct TrackRenderScratch
     std::uint8_t noteStopSoft = 0;
     std::uint16_t noteStopSpared = 0;
     std::int32_t endSample = -1;
+
+    // The block's automation targets (automation share).
+    AutomationTargetList automation;
+    bool automationHasLanes = false;
 
     // Gives the area the shape {channels, samples, wide channels}; the
     // storage only grows.
