@@ -6,6 +6,7 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/Sync/HostedPluginCreation.h"
 #include "Corvane/Engine/Sync/JsonEquals.h"
+#include "Corvane/Engine/Sync/ModulatorSlotBinding.h"
 #include "Corvane/Engine/Sync/StateStoreSync.h"
 #include "Corvane/Plugins/PluginInstanceLifecycle.h"
 #include "Corvane/Store/AppState.h"
@@ -402,6 +403,10 @@ bool EffectChainRepository::syncChain(Chain& chain, const std::vector<EffectSlot
                 {
                     record.modulatorSlots = state.modulatorSlots;
                     record.modulatorsBound = true;
+                    ModulationTargetContext context;
+                    context.effectProcessor = slot->internalProcessor.get();
+                    context.pluginBridge = slot->modulationBridge.get();
+                    bindModulatorSlots(slot->modulatorEngine, state.modulatorSlots, context);
                 }
             }
             else if (rebuilt)
