@@ -80,6 +80,56 @@ TEST(ContentRepository, OneClipsNotesEditRebuildsOnlyThatClipAndItsTrack)
     EXPECT_EQ(differing, 1);
 }
 
+// The instrument plays the track's note list, not the clips: every pass that
+// changes a notes clip, the tempo or the clip list must rebuild that list.
+TEST(ContentRepository, NotesClipsBecomeTheTracksPlaybackNotesAndFollowTempoAndRemoval)
+{
+    HostAudioProcessor engine;
+    StateStoreSync sync(engine);
+    auto state = makeDefaultAppState(2);
+    state.global.bpm = 120.0;
+    ContentState clip;
+    clip.id = 1;
+    clip.trackIndex = 1;
+    clip.startBeat = 4.0;
+    clip.lengthBeats = 4.0;
+    clip.notesData = SyncTest::makeNotes(1, 60);
+    state.contents.set(1, clip);
+    state.nextContentId = 2;
+    sync.apply(state);
+
+    const auto firstNoteOn = [&engine]() -> double
+    {
+        const auto* payload = engine.trackSlots[1]->effectivePlaybackNotes();
+        if (payload == nullptr)
+            return -1.0;
+        for (const auto* event : payload->notes)
+            if (event->message.isNoteOn())
+                return event->message.getTimeStamp();
+        return -1.0;
+    };
+    EXPECT_NEAR(firstNoteOn(), 2.0, 1e-9); // beat 4 at 120 bpm
+
+    StateStore store(state);
+    SetContentNotesAction edit;
+    edit.contentId = 1;
+    auto moved = SyncTest::makeNotes(1, 62);
+    moved[0].getDynamicObject()->setProperty("start", 1.0);
+    edit.notesData = moved;
+    store.dispatch(edit);
+    sync.apply(*store.snapshot());
+    EXPECT_NEAR(firstNoteOn(), 2.5, 1e-9);
+
+    auto slower = *store.snapshot();
+    slower.global.bpm = 60.0;
+    sync.apply(slower);
+    EXPECT_NEAR(firstNoteOn(), 5.0, 1e-9);
+
+    slower.contents = makeDefaultAppState(2).contents;
+    sync.apply(slower);
+    EXPECT_EQ(firstNoteOn(), -1.0);
+}
+
 TEST(ContentRepository, ClipsMoveBetweenTracksAndAreRemovedWithTheirRecord)
 {
     HostAudioProcessor engine;

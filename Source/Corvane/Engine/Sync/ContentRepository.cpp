@@ -256,6 +256,8 @@ void ContentRepository::syncContents(const AppState& state)
             track->contents.add(clip.release());
         ++stats.clipSnapshotsPublished;
     }
+    for (auto& [track, change] : changes)
+        rebuildNotes(track);
 
     previous = std::make_unique<AppState>(state);
 }
@@ -314,6 +316,7 @@ TrackContent* ContentRepository::createEngineContent(const ContentState& content
     }
     // Not a store record: the next pass compares it by content, not identity.
     entries[content.id] = {track, raw, nullptr};
+    rebuildNotes(track);
     return raw;
 }
 
@@ -324,14 +327,17 @@ void ContentRepository::refreshEngineContent(const ContentState& content)
         return;
     auto clip = buildClip(content, found->second.clip);
     auto* track = found->second.track;
-    Track::ContentsLockedModifier modifier(track);
-    const int index = track->contents.indexOf(found->second.clip);
-    found->second.clip = clip.get();
-    found->second.record = nullptr;
-    if (index >= 0)
-        track->contents.set(index, clip.release(), true);
-    else
-        track->contents.add(clip.release());
+    {
+        Track::ContentsLockedModifier modifier(track);
+        const int index = track->contents.indexOf(found->second.clip);
+        found->second.clip = clip.get();
+        found->second.record = nullptr;
+        if (index >= 0)
+            track->contents.set(index, clip.release(), true);
+        else
+            track->contents.add(clip.release());
+    }
+    rebuildNotes(track);
 }
 
 void ContentRepository::removeEngineContent(std::int64_t id)
@@ -342,8 +348,17 @@ void ContentRepository::removeEngineContent(std::int64_t id)
     auto* track = found->second.track;
     auto* clip = found->second.clip;
     entries.erase(found);
-    Track::ContentsLockedModifier modifier(track);
-    track->contents.removeObject(clip);
+    {
+        Track::ContentsLockedModifier modifier(track);
+        track->contents.removeObject(clip);
+    }
+    rebuildNotes(track);
+}
+
+void ContentRepository::rebuildNotes(Track* track)
+{
+    if (track != nullptr)
+        track->rebuildNotesWithPlayers(engine.tempoMap);
 }
 
 void ContentRepository::syncContentSelection(const AppState&)

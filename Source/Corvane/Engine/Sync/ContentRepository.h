@@ -43,6 +43,8 @@ public:
     void forgetTrack(const Track& track);
 
 private:
+    // The track's notes, and the notes of the tracks that play them, follow its clips.
+    void rebuildNotes(Track* track);
     struct Entry
     {
         Track* track = nullptr;

@@ -10,6 +10,8 @@
 #include "Corvane/Plugins/PluginInstanceLifecycle.h"
 #include "Corvane/Store/TrackState.h"
 
+#include <limits>
+
 namespace CorvaneStore
 {
 InstrumentLifecycleRepository::InstrumentLifecycleRepository(HostAudioProcessor& e, StateStoreSync& s)
@@ -52,6 +54,10 @@ void InstrumentLifecycleRepository::syncTrackInstruments(Track* track, const Tra
             old = std::exchange(track->internalInstrument, std::move(next));
             track->internalInstrumentId = state.internalInstrumentId;
             track->hasInstrument.store(track->instrument != nullptr || track->internalInstrument != nullptr);
+            // The new instrument holds none of the old one's notes.
+            track->instrumentGeneration.fetch_add(1);
+            track->midiState.clipNotes.clear();
+            track->midiState.lastInstrumentGain = std::numeric_limits<float>::quiet_NaN();
         }
         ++stats.instrumentsReplaced;
     }

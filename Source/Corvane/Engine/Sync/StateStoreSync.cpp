@@ -288,8 +288,20 @@ void StateStoreSync::apply(const AppState& state, const SyncProgress& progress, 
                       "a route names track id " + juce::String(id) +
                           ", which the project does not hold; it plays to the master");
 
-    syncFolderNoteRouting(state);
+    const auto notesSourcesChanged = syncFolderNoteRouting(state);
     contentRepository->syncContents(state);
+    if (musicalTimeChanged)
+    {
+        // Notes are placed in seconds: a new tempo map moves every track's notes.
+        for (int slot = 0; slot < slotCount; ++slot)
+            if (auto* t = engine.trackSlots[static_cast<size_t>(slot)].get())
+                t->rebuildNotesFromContent(engine.tempoMap);
+    }
+    else
+    {
+        for (auto* t : notesSourcesChanged)
+            t->rebuildNotesFromContent(engine.tempoMap);
+    }
 
     bool cleaned = false;
     if (!loading && !keepExtraTracks)
@@ -333,7 +345,9 @@ void StateStoreSync::applyNow(HostAudioProcessor& engine, const AppState& state)
 void StateStoreSync::syncMasterValues(const AppState& state, bool loading)
 {
     const auto& g = state.global;
+    const auto timeBefore = engine.musicalTime.load();
     engine.publishMusicalTime(makeTempoMap(g), makeMeterMap(g));
+    musicalTimeChanged = engine.musicalTime.load() != timeBefore;
     engine.songStartBeats.store(g.songStartBeat);
     engine.setTempoBpm(g.bpm);
     engine.setMasterVolume(g.masterVolume);
@@ -570,8 +584,9 @@ bool StateStoreSync::putTracksInStateOrder(const AppState& state)
     return moved;
 }
 
-void StateStoreSync::syncFolderNoteRouting(const AppState& state)
+std::vector<Track*> StateStoreSync::syncFolderNoteRouting(const AppState& state)
 {
+    std::vector<Track*> changed;
     const auto routing = buildFolderNoteRouting(state);
     const auto toTracks = [this](const std::vector<std::vector<juce::int32>>& table, int slot)
     {
@@ -593,10 +608,12 @@ void StateStoreSync::syncFolderNoteRouting(const AppState& state)
         if (sources != t->folderNoteSources || players != t->folderNotePlayers)
         {
             const juce::ScopedLock lock(engine.engineMutex);
-            t->folderNoteSources = std::move(sources);
-            t->folderNotePlayers = std::move(players);
+            if (t->setFolderNoteSources(sources))
+                changed.push_back(t);
+            t->setFolderNotePlayers(players);
         }
     }
+    return changed;
 }
 
 bool StateStoreSync::cleanExtraSlots(int stateTrackCount)

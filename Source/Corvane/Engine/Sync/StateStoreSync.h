@@ -145,7 +145,8 @@ public:
 private:
     void syncMasterValues(const AppState& state, bool loading);
     bool putTracksInStateOrder(const AppState& state);
-    void syncFolderNoteRouting(const AppState& state);
+    std::vector<Track*> syncFolderNoteRouting(const AppState& state);
+    bool musicalTimeChanged = false;
     bool cleanExtraSlots(int stateTrackCount);
     bool trackStructureDiffers(const TrackState& s, const Track& t);
 
