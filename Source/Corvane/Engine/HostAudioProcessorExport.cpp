@@ -1,55 +1,14 @@
 #include "Corvane/Engine/ExportSession.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/LameMp3Format.h"
+#include "Corvane/Engine/OfflineRenderGuards.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <xmmintrin.h>
 
 namespace
 {
-// Flush-to-zero and denormals-are-zero for the scope, restored after.
-class ScopedFlushToZero
-{
-public:
-    ScopedFlushToZero() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040); }
-    ~ScopedFlushToZero() { _mm_setcsr(saved); }
-
-private:
-    unsigned int saved;
-};
-
-// Releases the one-export flag on every way out, then replays what waited
-// for the export on the message thread.
-class ScopedExportFlagReset
-{
-public:
-    explicit ScopedExportFlagReset(HostAudioProcessor& owner) : engine(owner) {}
-    ~ScopedExportFlagReset()
-    {
-        engine.offlineRenderBusy.store(false);
-        auto alive = engine.aliveFlag;
-        auto* target = &engine;
-        auto work = [alive, target]
-        {
-            if (!*alive)
-                return;
-            target->runDeferredPrepare();
-            if (target->latencyRefreshPending.exchange(false))
-                target->refreshLatencyPlanIfChanged();
-        };
-        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        if (manager != nullptr && manager->isThisTheMessageThread())
-            work();
-        else if (manager == nullptr || !juce::MessageManager::callAsync(work))
-            work();
-    }
-
-private:
-    HostAudioProcessor& engine;
-};
-
 constexpr int exportBlock = 512;
 
 // The JUCE channel set of a master output layout, for the file's layout.
@@ -77,14 +36,13 @@ bool HostAudioProcessor::exportSongToWavFile(const juce::File& file, std::functi
                                              bool writeMp3, int mp3BitRate, int soloTrackIndex, bool dither,
                                              ExportFold fold, bool realtime)
 {
-    bool expected = false;
-    if (!offlineRenderBusy.compare_exchange_strong(expected, true))
+    const Corvane::ScopedOfflineRenderClaim claim(*this);
+    if (!claim.claimed())
     {
         error = "Another audio export is already in progress.";
         return false;
     }
-    const ScopedExportFlagReset flagReset(*this);
-    const ScopedFlushToZero flushToZero;
+    const Corvane::ScopedDenormalFlush flushToZero;
 
     double end = 0.0;
     if (endSeconds >= 0.0)
