@@ -185,6 +185,35 @@ TEST(UiOperations, LatencyReportAndObjectIdsFromThePublishedGraph)
     const auto report = engine.getLatencyReport();
     EXPECT_EQ(report.maxPathLatency, engine.currentGraph()->maxPathLatency);
 }
+
+TEST(UiOperations, RebuildAllTrackNotesPlacesEveryTracksClipsWithTheEngineTempo)
+{
+    HostAudioProcessor engine;
+    for (const int slot : {0, 5})
+    {
+        auto* track = engine.trackSlots[static_cast<size_t>(slot)].get();
+        Track::ContentsModifyGuard guard(track);
+        auto* clip = new TrackContent();
+        clip->type = 0;
+        clip->startBeat = 2.0 + slot;
+        clip->lengthBeats = 4.0;
+        clip->notes.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)).withTimeStamp(0.0));
+        clip->notes.addEvent(juce::MidiMessage::noteOff(1, 60).withTimeStamp(1.0));
+        clip->notes.updateMatchedPairs();
+        track->contents.add(clip);
+    }
+    engine.tempoMap = Corvane::TempoMap(60.0); // one beat per second
+    engine.rebuildAllTrackNotes();
+
+    for (const int slot : {0, 5})
+    {
+        const auto& notes = engine.trackSlots[static_cast<size_t>(slot)]->noteSequence;
+        ASSERT_EQ(notes.getNumEvents(), 2) << slot;
+        EXPECT_NEAR(notes.getEventPointer(0)->message.getTimeStamp(), 2.0 + slot, 1e-9);
+        EXPECT_NEAR(notes.getEventPointer(1)->message.getTimeStamp(), 3.0 + slot, 1e-9);
+    }
+    EXPECT_EQ(engine.trackSlots[1]->noteSequence.getNumEvents(), 0);
+}
 } // namespace
 
 namespace

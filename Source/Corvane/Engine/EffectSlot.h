@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Corvane/Common/ArgbColour.h"
 #include "Corvane/Engine/LatencyDelayLine.h"
 #include "Corvane/Engine/ModulatorEngine.h"
 #include "Corvane/Engine/VstModulationBridge.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
@@ -113,6 +114,15 @@ public:
     ModulatorEngine modulatorEngine;
     std::unique_ptr<VstModulationBridge> modulationBridge;
     juce::SpinLock lock;
+
+    // What the track record and the rack show of the slot (message thread):
+    // the plug-in it names (kept when the load failed), colour, icon and the
+    // stored modulator list.
+    juce::PluginDescription description;
+    Corvane::ArgbColour colour{0xff808080};
+    juce::String iconFileName;
+    juce::var modulatorSlots;
+    bool modulatorsPanelOpen = false;
 
     // Render and tail handshake with the message thread.
     std::atomic<std::uint8_t> processing{0};

@@ -312,6 +312,8 @@ public:
                             float* velocityMaxima) const;
     void startReferenceTone() noexcept;
     void requestNoteFlushAndRelocate() noexcept;
+    // Every track's playback notes from its clips, with the engine's tempo map.
+    void rebuildAllTrackNotes();
 
     // Any thread, no lock.
     Corvane::TrackMask newestPreviewTrackMask() const noexcept;

@@ -105,6 +105,13 @@ void HostAudioProcessor::requestNoteFlushAndRelocate() noexcept
     relocateRequested.store(true);
 }
 
+void HostAudioProcessor::rebuildAllTrackNotes()
+{
+    for (auto& track : trackSlots)
+        if (track != nullptr)
+            track->rebuildNotesFromContent(tempoMap);
+}
+
 //==============================================================================
 // Readings.
 HostAudioProcessor::EngineLatencyReport HostAudioProcessor::getLatencyReport() const noexcept

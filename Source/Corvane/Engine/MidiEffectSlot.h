@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/Common/ArgbColour.h"
 #include "Corvane/Engine/ModulatorEngine.h"
 #include "Corvane/Engine/VstModulationBridge.h"
 
@@ -51,6 +52,7 @@ public:
     juce::String uid;
     juce::String name = "MIDI Effect";
     juce::String builtInEffectId;
+    Corvane::ArgbColour colour{0xff55cc88};
     std::atomic<bool> bypass{false};
     std::atomic<bool> solo{false};
     juce::AudioPluginInstance* plugin = nullptr; // owned, released through the lifecycle

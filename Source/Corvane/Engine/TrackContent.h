@@ -95,6 +95,31 @@ public:
     std::vector<std::int64_t> slicePoints;
     juce::var pitchEdits;
     std::shared_ptr<const juce::AudioBuffer<float>> prePitchSampleBuffer;
+    // Background pitch render state; a copy of the clip starts idle.
+    struct PitchRenderGeneration
+    {
+        std::uint64_t value = 0;
+        PitchRenderGeneration() = default;
+        PitchRenderGeneration(const PitchRenderGeneration&) noexcept {}
+        PitchRenderGeneration& operator=(const PitchRenderGeneration&) noexcept
+        {
+            value = 0;
+            return *this;
+        }
+    };
+    PitchRenderGeneration pitchRenderGeneration;
+    struct PitchRenderPending
+    {
+        bool value = false;
+        PitchRenderPending() = default;
+        PitchRenderPending(const PitchRenderPending&) noexcept {}
+        PitchRenderPending& operator=(const PitchRenderPending&) noexcept
+        {
+            value = false;
+            return *this;
+        }
+    };
+    PitchRenderPending pitchRenderPending;
     juce::AudioBuffer<float> sourceBuffer;
     double fadeInBeats = 0.0;
     double fadeOutBeats = 0.0;
@@ -102,6 +127,21 @@ public:
     float fadeOutCurveY = 0.5f;
 
     BeatsStepData beats;
+
+    // Pitch renders (TrackContentPitch.cpp). The signature names the material a
+    // pitch plan was made for (edit list, sample flags, path, source length).
+    juce::String pitchSourceSignature() const;
+    // Whether the clip's pitch plan would change anything.
+    bool needsPitchRender() const;
+    // A background render starts: returns its token.
+    std::uint64_t beginPitchRender() noexcept;
+    // Any render still running can no longer be accepted.
+    void cancelPitchRender() noexcept;
+    // Takes a render's audio when it answers the latest request for the
+    // clip's current audio, material and plan.
+    bool acceptPitchRender(std::uint64_t token, const juce::String& signature,
+                           std::shared_ptr<const juce::AudioBuffer<float>> source,
+                           std::shared_ptr<const juce::AudioBuffer<float>> rendered);
 
     // The id that names the clip's material: its source's, else its own.
     std::int64_t identity() const noexcept { return sourceContentId != 0 ? sourceContentId : uniqueId; }

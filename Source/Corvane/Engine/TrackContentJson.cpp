@@ -1,4 +1,5 @@
 #include "Corvane/Content/NoteLists.h"
+#include "Corvane/Engine/EngineTrackRecord.h"
 #include "Corvane/Engine/TrackContent.h"
 
 #include <algorithm>
@@ -83,23 +84,7 @@ int typeFromName(const juce::String& name)
 
 juce::var laneToVar(const AutomationLane& lane)
 {
-    auto* object = new juce::DynamicObject();
-    object->setProperty("parameterId", lane.parameterId);
-    object->setProperty("enabled", lane.enabled);
-    juce::Array<juce::var> points;
-    for (const auto& point : lane.points)
-    {
-        auto* entry = new juce::DynamicObject();
-        entry->setProperty("beatPosition", point.beatPosition);
-        entry->setProperty("value", point.value);
-        if (point.curve != 0.0f)
-            entry->setProperty("curve", point.curve);
-        entry->setProperty("hold", point.shape == 1);
-        entry->setProperty("scurve", point.shape == 2);
-        points.add(juce::var(entry));
-    }
-    object->setProperty("points", points);
-    return juce::var(object);
+    return Corvane::automationLaneToVar(lane);
 }
 
 AutomationLane laneFromVar(const juce::var& value)
