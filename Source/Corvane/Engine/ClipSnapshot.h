@@ -81,6 +81,11 @@ struct TrackPlaybackNotesPayload
     juce::MidiMessageSequence wrappedSustainedNotes;
 };
 
+// An entry with the fields every clip shares (no rendered audio, no clip
+// automation, no launcher note list), and the snapshot flags an entry raises.
+ClipSnapshot::Entry makeClipSnapshotBaseEntry(const TrackContent& clip);
+void raiseClipSnapshotFlags(ClipSnapshot& snapshot, const ClipSnapshot::Entry& entry);
+
 // A private snapshot and notes that an offline render installs in a track,
 // so that only one clip of it is heard.
 struct TrackRenderIsolation

@@ -769,7 +769,8 @@ private:
     void renderSilentBlock(juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void resetBeatsVoicesAtStopEdge(bool stopEdge) noexcept;
     // Peaks, clip sources and waveform points of the device inputs, trimmed.
-    void meterInputs(const juce::AudioBuffer<float>& buffer, int numSamples, bool offline) noexcept;
+    // Meters the device inputs and applies their trims in place.
+    void meterInputs(juce::AudioBuffer<float>& buffer, int numSamples, bool offline) noexcept;
     double audioSongEndSeconds(const Corvane::TempoMap& tempo, const Corvane::MeterMap& meter) const noexcept;
     double previewLengthSecondsForRender(int kind, double tempo,
                                          const Corvane::MeterMap& meter) const noexcept;

@@ -1,4 +1,5 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/BrowserPreviewPlayback.h"
 #include "Corvane/Engine/RenderWorkerPool.h"
 #include "Corvane/Engine/SoloAudibleSet.h"
 
@@ -192,6 +193,7 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
     block.tempoMap = &tempo;
     block.meterMap = &meter;
     block.loopEnabled = loopFlag ? 1 : 0;
+    Corvane::runBrowserMidiPreviewStage(*this, block);
 
     // What each track slot does this block; the bus inputs start silent.
     for (auto& busInput : trackScratchBuffers)
@@ -402,8 +404,7 @@ void HostAudioProcessor::renderTrackLevels(const Corvane::BlockRenderContext& co
 }
 
 //==============================================================================
-void HostAudioProcessor::meterInputs(const juce::AudioBuffer<float>& buffer, int numSamples,
-                                     bool offline) noexcept
+void HostAudioProcessor::meterInputs(juce::AudioBuffer<float>& buffer, int numSamples, bool offline) noexcept
 {
     const int active = activeInputCount.load(std::memory_order_relaxed);
     int count = std::min({getTotalNumInputChannels(), buffer.getNumChannels(), maxInputChannels});
@@ -427,9 +428,15 @@ void HostAudioProcessor::meterInputs(const juce::AudioBuffer<float>& buffer, int
         // Extremes start from 0, as the meters' other figures do.
         float minimum = 0.0f, maximum = 0.0f, trimmedMin = 0.0f, trimmedMax = 0.0f;
         const float* samples = buffer.getReadPointer(c);
+        // The trim itself: a ramp from the gain reached last block (bit-exact at unity).
+        float* trimmed = !offline && n > 0 && !buffer.hasBeenCleared() && (start != 1.0f || target != 1.0f)
+                             ? buffer.getWritePointer(c)
+                             : nullptr;
         for (int i = 0; i < n; ++i)
         {
             const float x = samples[i];
+            if (trimmed != nullptr)
+                trimmed[i] = x * (start + step * static_cast<float>(i));
             const float y = x * (start + step * static_cast<float>(i + 1));
             minimum = std::min(minimum, x);
             maximum = std::max(maximum, x);

@@ -182,8 +182,11 @@ void renderInstrument(HostAudioProcessor& engine, const TrackRenderJob& job) noe
             view.clear();
             ok = PluginCallGuard::processBlockGuarded(*hosted, view, midi);
             if (ok)
+            {
                 for (int c = 0; c < instrumentBuffer.getNumChannels(); ++c)
                     instrumentBuffer.copyFrom(c, 0, view, c, 0, length);
+                routeHostedAuxOutputs(job, view, length, engine.renderGraph);
+            }
         }
         else if (needed <= instrumentBuffer.getNumChannels())
         {
@@ -212,5 +215,58 @@ void renderInstrument(HostAudioProcessor& engine, const TrackRenderJob& job) noe
     track.midiState.instrumentLoad.store(scratch.instrumentLoad, std::memory_order_relaxed);
 
     mixInstrumentIntoMain(main, instrumentBuffer, length);
+}
+
+void routeHostedAuxOutputs(const TrackRenderJob& job, const juce::AudioBuffer<float>& wide, int length,
+                           const EngineGraphSnapshot* graph) noexcept
+{
+    if (!job.isValid() || length < 1)
+        return;
+    auto& track = *job.track;
+    auto& scratch = *job.scratch;
+    const int count = std::min(track.instrumentAuxBusCount, 16);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* request = findAuxRequest(graph, job.trackIndex, i);
+        const auto& bus = track.instrumentAuxBuses[static_cast<size_t>(i)];
+        auto& aux = scratch.aux[static_cast<size_t>(i)];
+        if (request == nullptr || !request->hasConnections || bus.channelCount <= 0 || bus.firstChannel < 0 ||
+            bus.firstChannel >= wide.getNumChannels() || aux.getNumChannels() < 1 || aux.getNumSamples() < length)
+            continue;
+        const int copied = std::min({bus.channelCount, 2, wide.getNumChannels() - bus.firstChannel});
+        for (int c = 0; c < aux.getNumChannels(); ++c)
+        {
+            if (c < copied)
+                aux.copyFrom(c, 0, wide, bus.firstChannel + c, 0, length);
+            else if (c == 1 && bus.channelCount == 1)
+                aux.copyFrom(1, 0, aux, 0, 0, length);
+            else
+                aux.clear(c, 0, length);
+        }
+        scratch.auxProduced[static_cast<size_t>(i)] = 1;
+    }
+}
+
+void sendHostedInstrumentAuxOutputs(const TrackRenderResult& result, const TrackOutputTargets& targets) noexcept
+{
+    if (result.track == nullptr || result.scratch == nullptr || result.track->instrument == nullptr ||
+        targets.graph == nullptr)
+        return;
+    const auto& track = *result.track;
+    const auto& scratch = *result.scratch;
+    const int count = std::min(track.instrumentAuxBusCount, 16);
+    const float gains[2] = {1.0f, 1.0f};
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& aux = scratch.aux[static_cast<size_t>(i)];
+        if (scratch.auxProduced[static_cast<size_t>(i)] == 0 || aux.getNumChannels() < 1)
+            continue;
+        const auto* request = findAuxRequest(targets.graph, result.trackIndex, i);
+        if (request == nullptr)
+            continue;
+        const int n = std::min(result.numSamples, aux.getNumSamples());
+        for (int c = 0; c < request->connectionCount; ++c)
+            mixToOutput(targets, aux, n, request->connections[c], result.segmentOffset, gains, 0.5f);
+    }
 }
 } // namespace Corvane

@@ -126,6 +126,8 @@ void runMidiEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job,
                 continue;
             if (slot->resetRequested.exchange(0) != 0)
                 slot->reset(1, n);
+            if (slot->noteFlushMark.exchange(false))
+                slot->flushNotes(true, n);
             slot->decayActivity(0.9f);
             if (entry.bypass || (anySoloed && !entry.solo))
                 continue;
@@ -139,6 +141,7 @@ void runMidiEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job,
                     processor->finishRoutedMidi();
                 if (slot->noteDisplay != nullptr)
                     feedNoteDisplay(*slot->noteDisplay, midi);
+                slot->recordActivity(midi);
             }
             else if (slot->plugin != nullptr && !slot->disabled.load(std::memory_order_relaxed) &&
                      !slot->crashed.load(std::memory_order_relaxed))
@@ -147,6 +150,7 @@ void runMidiEffectChain(HostAudioProcessor& engine, const TrackRenderJob& job,
                     addChannelPanic(midi, std::max(std::max(n, 1) - 1, 0), true, 0);
                 if (slot->noteDisplay != nullptr)
                     feedNoteDisplay(*slot->noteDisplay, midi);
+                slot->recordActivity(midi);
             }
         }
         if (next <= slotCount)

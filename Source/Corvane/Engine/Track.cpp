@@ -154,6 +154,16 @@ void retireAllSlots(juce::OwnedArray<Slot>& slots, juce::SpinLock& lock,
 }
 } // namespace
 
+ClipSnapshot::Entry makeClipSnapshotBaseEntry(const TrackContent& clip)
+{
+    return makeBaseEntry(clip);
+}
+
+void raiseClipSnapshotFlags(ClipSnapshot& snapshot, const ClipSnapshot::Entry& entry)
+{
+    raiseFlags(snapshot, entry);
+}
+
 //==============================================================================
 Track::DetachedResources::DetachedResources(DetachedResources&& other) noexcept
     : instrument(std::exchange(other.instrument, nullptr)),

@@ -147,6 +147,14 @@ public:
     bool setFolderNoteSources(std::vector<Track*>& sources);
     bool setFolderNotePlayers(std::vector<Track*>& players);
     void setPreviewNotesOverride(std::int64_t clipId, juce::MidiMessageSequence notes);
+    // A private snapshot and notes holding one clip only, for an offline
+    // render that installs them in renderIsolation (message thread;
+    // TrackNotes.cpp). Empty when the track has no such clip.
+    std::shared_ptr<const TrackRenderIsolation> makeRenderIsolation(std::int64_t clipId,
+                                                                    const Corvane::TempoMap& tempoMap,
+                                                                    double lengthBeats);
+    std::shared_ptr<const TrackRenderIsolation> makeLauncherSlotRenderIsolation(std::int64_t clipId, bool loop,
+                                                                                const Corvane::TempoMap& tempoMap);
 
     // Services the engine calls.
     void releaseResources();

@@ -1,4 +1,5 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/LauncherClipPlayer.h"
 #include "Corvane/Engine/RenderUtilities.h"
 #include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Music/TempoMap.h"
@@ -15,9 +16,19 @@ bool launcherActive(const TrackRenderJob& job) noexcept
            job.context->contentPreview == 0;
 }
 
+// The focused track, and the tracks the browser MIDI preview plays on.
 bool takesFocusedInput(HostAudioProcessor& engine, const TrackRenderJob& job) noexcept
 {
-    return engine.currentTrackIndex.load(std::memory_order_relaxed) == job.trackIndex;
+    return engine.currentTrackIndex.load(std::memory_order_relaxed) == job.trackIndex ||
+           (job.trackIndex >= 0 && job.trackIndex < engineTrackCount &&
+            engine.midiIo.previewTargets.test(job.trackIndex));
+}
+
+bool isPreviewMidiTarget(const BlockRenderContext& context, int slot) noexcept
+{
+    if (context.previewRequestMask.any())
+        return slot >= 0 && slot < engineTrackCount && context.previewRequestMask.test(slot);
+    return slot == context.previewTrack;
 }
 
 int forcedChannelOf(HostAudioProcessor& engine) noexcept
@@ -164,7 +175,6 @@ void processTrackMidiInput(HostAudioProcessor& engine, const TrackRenderJob& job
 
 void playClipNotes(HostAudioProcessor& engine, const TrackRenderJob& job, int forcedChannel) noexcept
 {
-    juce::ignoreUnused(engine);
     if (!job.isValid() || job.context->rolling == 0)
         return;
     const auto& context = *job.context;
@@ -173,9 +183,36 @@ void playClipNotes(HostAudioProcessor& engine, const TrackRenderJob& job, int fo
     auto& scratch = *job.scratch;
     auto& midi = scratch.trackMidi;
 
-    // The clip launcher plays this track's notes while it is active.
-    if (launcherActive(job) || context.contentPreview != 0)
+    // A notes preview from an editor plays its own sequence on its targets.
+    if (context.contentPreview != 0)
+    {
+        if (context.previewKind != 1 || !isPreviewMidiTarget(context, job.trackIndex))
+            return;
+        const auto* payload = engine.loopState.midiPayload.current();
+        if (payload == nullptr || payload->sequence.getNumEvents() == 0)
+            return;
+        const double from = context.rangeStartSeconds + context.startSeconds;
+        if (context.relocated != 0 || scratch.resetFlag)
+            chaseSequenceNoteOns(payload->sequence, midi, forcedChannel, from);
+        emitSequenceEvents(payload->sequence, midi, forcedChannel, from,
+                           context.rangeStartSeconds + context.endSeconds, from, context.sampleRate);
         return;
+    }
+
+    // The clip launcher plays this track's notes while it is active; it
+    // says when the clip notes stop and when they take over again.
+    const auto launcher = arbitrateLauncherPlayback(track.launcherState, launcherActive(job), context.offline != 0,
+                                                    midi);
+    if ((launcher & launcherPlayArrangement) == 0)
+    {
+        if ((launcher & launcherSilenceArrangement) != 0)
+        {
+            sendNoteOffsForTable(midi, state.clipNotes, 0);
+            state.clipNotes.clear();
+        }
+        return;
+    }
+    const bool takeOver = (launcher & launcherChaseArrangement) != 0;
 
     const auto* notes = track.effectivePlaybackNotes();
     if (notes == nullptr)
@@ -200,7 +237,7 @@ void playClipNotes(HostAudioProcessor& engine, const TrackRenderJob& job, int fo
     const auto generation = track.notesRevision.load(std::memory_order_acquire);
     state.generationPlayed = generation;
 
-    if (context.relocated != 0 || scratch.resetFlag)
+    if (takeOver || context.relocated != 0 || scratch.resetFlag)
     {
         state.clipNotes.clear();
         reconcileSoundingNotes(sequence, forcedChannel, state.clipNotes, midi, from);

@@ -58,6 +58,12 @@ void prepareInstrumentModulation(const TrackRenderJob& job) noexcept;
 void restoreInstrumentModulation(const TrackRenderJob& job) noexcept;
 float instrumentLoad(std::int64_t startTicks, double blockSeconds) noexcept;
 void fillMissingOutputChannels(juce::AudioBuffer<float>& buffer, int produced, int length) noexcept;
+// Copies each aux output of a hosted instrument that has its own route out
+// of the wide buffer into the scratch's aux buffers.
+void routeHostedAuxOutputs(const TrackRenderJob& job, const juce::AudioBuffer<float>& wide, int length,
+                           const EngineGraphSnapshot* graph) noexcept;
+// Output stage: the aux buffers written this block to their routes.
+void sendHostedInstrumentAuxOutputs(const TrackRenderResult& result, const TrackOutputTargets& targets) noexcept;
 void captureMidiOutput(TrackRenderScratch& scratch, const juce::MidiBuffer& midi) noexcept;
 void addChannelWithGain(juce::AudioBuffer<float>& destination, int destinationChannel, int destinationStart,
                         const juce::AudioBuffer<float>& source, int sourceChannel, int sourceStart, float gain,

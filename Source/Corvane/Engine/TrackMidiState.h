@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corvane/Engine/BlockCounter.h"
+#include "Corvane/Engine/EngineGraph.h"
 #include "Corvane/Engine/MidiOutputRing.h"
 #include "Corvane/Engine/PublishedPayload.h"
 #include "Corvane/Engine/TrackMidiNotes.h"
@@ -83,6 +84,10 @@ struct EngineMidiState
     juce::CriticalSection uiQueueLock;
     // The device events of the block go to its first segment only.
     bool firstSegment = true;
+    // Tracks the browser MIDI preview reached this block, and the tracks
+    // that take the live MIDI because of it.
+    TrackMask previewTouched;
+    TrackMask previewTargets;
     MidiOutputRing outputRing;
     DefaultMidiOutputCallback defaultOutput;
     NamedMidiOutputCallback namedOutput;

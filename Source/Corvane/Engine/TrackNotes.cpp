@@ -180,3 +180,120 @@ void Track::setPreviewNotesOverride(std::int64_t clipId, juce::MidiMessageSequen
     previewNotesOverrideClipId = clipId;
     previewNotesOverride.swapWith(notes);
 }
+
+//==============================================================================
+namespace
+{
+std::shared_ptr<const TrackRenderIsolation> finishIsolation(std::shared_ptr<ClipSnapshot> snapshot,
+                                                            juce::MidiMessageSequence notes, int offsetMs)
+{
+    notes.updateMatchedPairs();
+    if (offsetMs != 0)
+    {
+        Corvane::shiftNoteEvents(notes, offsetMs * 0.001);
+        notes.updateMatchedPairs();
+    }
+    auto payload = std::make_shared<Track::PlaybackNotesPayload>();
+    payload->offsetSeconds = offsetMs * 0.001;
+    payload->noteEvents = makeEventList(notes);
+    payload->notes.swapWith(notes);
+    auto isolation = std::make_shared<TrackRenderIsolation>();
+    isolation->snapshot = std::move(snapshot);
+    isolation->notes = std::move(payload);
+    return isolation;
+}
+} // namespace
+
+std::shared_ptr<const TrackRenderIsolation> Track::makeRenderIsolation(std::int64_t clipId,
+                                                                       const Corvane::TempoMap& tempoMap,
+                                                                       double lengthBeats)
+{
+    Corvane::RtSanity::check("Track::makeRenderIsolation");
+    auto snapshot = std::make_shared<ClipSnapshot>();
+    juce::MidiMessageSequence notes;
+    int offset = 0;
+    {
+        const juce::SpinLock::ScopedLockType scoped(contentsLock);
+        const TrackContent* found = nullptr;
+        for (const auto* clip : contents)
+            if (clip != nullptr && clip->uniqueId == clipId && clip->launcherScene < 0)
+            {
+                found = clip;
+                break;
+            }
+        if (found == nullptr)
+            return {};
+        offset = midiPlaybackOffsetMs;
+        auto entry = makeClipSnapshotBaseEntry(*found);
+        const bool rendered =
+            found->type == 0 && found->renderedAudio != nullptr && found->renderedAudio->getNumSamples() > 0;
+        if (rendered)
+        {
+            entry.renderedAudio = found->renderedAudio;
+            entry.renderedAudioSampleRate = found->renderedAudioSampleRate;
+        }
+        if (!found->clipAutomationLanes.empty())
+            entry.clipAutomation = std::make_shared<const std::vector<AutomationLane>>(found->clipAutomationLanes);
+        if (lengthBeats > 0.0)
+            entry.lengthBeats = lengthBeats;
+        raiseClipSnapshotFlags(*snapshot, entry);
+        snapshot->endBeat = entry.startBeat + entry.lengthBeats;
+        // The stored notes: a preview override never reaches a render.
+        if (found->type == 0 && !rendered)
+            Corvane::placeClipNotes(found->notes, tempoMap, notes, entry.startBeat, entry.contentStartOffset,
+                                    entry.lengthBeats, entry.loopLengthBeats);
+        snapshot->arrangementClips.push_back(std::move(entry));
+    }
+    return finishIsolation(std::move(snapshot), std::move(notes), offset);
+}
+
+std::shared_ptr<const TrackRenderIsolation> Track::makeLauncherSlotRenderIsolation(std::int64_t clipId, bool loop,
+                                                                                   const Corvane::TempoMap& tempoMap)
+{
+    Corvane::RtSanity::check("Track::makeLauncherSlotRenderIsolation");
+    auto snapshot = std::make_shared<ClipSnapshot>();
+    juce::MidiMessageSequence notes;
+    int offset = 0;
+    {
+        const juce::SpinLock::ScopedLockType scoped(contentsLock);
+        const TrackContent* found = nullptr;
+        for (const auto* clip : contents)
+            if (clip != nullptr && clip->uniqueId == clipId && clip->launcherScene >= 0)
+            {
+                found = clip;
+                break;
+            }
+        if (found == nullptr)
+            return {};
+        const double cycle = found->loopLengthBeats >= 0.0625 && found->loopLengthBeats + 1e-9 < found->lengthBeats
+                                 ? found->loopLengthBeats
+                                 : found->lengthBeats;
+        if (!(cycle > 0.0))
+            return {};
+        offset = midiPlaybackOffsetMs;
+        auto entry = makeClipSnapshotBaseEntry(*found);
+        entry.startBeat = 0.0;
+        entry.fadeInBeats = 0.0;
+        entry.fadeOutBeats = 0.0;
+        if (loop)
+        {
+            // Two cycles, so that the second carries the loop seam.
+            entry.lengthBeats = 2.0 * cycle;
+            entry.loopLengthBeats = cycle;
+            if (found->type == 1)
+                entry.loopCrossfadeSeconds = 0.005;
+        }
+        else
+        {
+            entry.lengthBeats = cycle;
+            entry.loopLengthBeats = 0.0;
+        }
+        raiseClipSnapshotFlags(*snapshot, entry);
+        snapshot->endBeat = entry.lengthBeats;
+        if (found->type == 0)
+            Corvane::placeClipNotes(found->notes, tempoMap, notes, 0.0, entry.contentStartOffset, entry.lengthBeats,
+                                    loop ? cycle : 0.0);
+        snapshot->arrangementClips.push_back(std::move(entry));
+    }
+    return finishIsolation(std::move(snapshot), std::move(notes), offset);
+}

@@ -110,6 +110,7 @@ void applyTrackRenderResult(HostAudioProcessor& engine, const TrackRenderResult&
     // Silence fade (the extra outputs follow it).
     rampGain(state.silenceFadeLevel, n, result.silent != 0 ? 0.0f : 1.0f, rate);
     deliverBeatsRowOutputs(result, targets);
+    sendHostedInstrumentAuxOutputs(result, targets);
 
     // Meter figures and slot readings gathered by the render.
     if (auto* scratch = result.scratch)

@@ -12,6 +12,8 @@ void TrackRenderScratch::setSize(TrackRenderScratch& area, std::uint32_t channel
     area.fade.setSize(2, length, false, true, true);
     area.instrument.setSize(std::max(2, static_cast<int>(std::max(channelCount, wideChannelCount))), length, false,
                             true, true);
+    for (auto& aux : area.aux)
+        aux.setSize(2, wideChannelCount > 2 ? length : 0, false, true, true);
     area.trackMidi.ensureSize(midiBytes);
     area.effectMidi.ensureSize(midiBytes);
     area.channels = channelCount;
@@ -36,6 +38,7 @@ void TrackRenderScratch::beginBlock(int numChannels, int numSamples) noexcept
     midiOut.clear();
     routedMidi.count = 0;
     routedMidi.overflow = 0;
+    auxProduced.fill(0);
     noteStopHandled = 0;
     noteStopSoft = 0;
     noteStopSpared = 0;

@@ -72,6 +72,11 @@ struct TrackRenderScratch
     std::uint8_t noteStopSoft = 0;
     std::uint16_t noteStopSpared = 0;
     std::int32_t endSample = -1;
+    // A hosted instrument's aux outputs that have their own route, with
+    // what this block wrote (sized only while some instrument is wider
+    // than stereo).
+    std::array<juce::AudioBuffer<float>, 16> aux;
+    std::array<std::uint8_t, 16> auxProduced{};
 
     // The block's automation targets (automation share).
     AutomationTargetList automation;
