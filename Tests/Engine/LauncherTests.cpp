@@ -164,7 +164,8 @@ TEST(LauncherClipPlayer, PassesOfShortLoopsContinueTheirSamplePositions)
         EXPECT_EQ(got[static_cast<size_t>(2 * k + 1)].sample, 100 * k + 50);
     }
 
-    // A loop of 0.01 beats over 8 beats: only the last 64 passes.
+    // A loop of 0.01 beats over 8 beats: only the last 64 passes (736 to 799),
+    // the first of them at beat 7.36.
     midi.clear();
     Corvane::LauncherTrackState tiny;
     tiny.playingClipId = 2;
@@ -184,9 +185,9 @@ TEST(LauncherClipPlayer, PassesOfShortLoopsContinueTheirSamplePositions)
     for (const auto& e : entries(midi))
         if ((e.status & 0xf0) == 0x90)
             lastOn = e.sample;
-    EXPECT_LE(ons, 64) << firstOn << " " << lastOn;
-    EXPECT_GE(ons, 63) << firstOn << " " << lastOn;
-    EXPECT_NEAR(firstOn, 80050 - 6350, 2); // the skipped beats still count in the samples
+    EXPECT_EQ(ons, 64);
+    EXPECT_EQ(firstOn, 73600); // the skipped beats still count in the samples
+    EXPECT_NEAR(lastOn, 79900, 1); // the passes add up in floating point
 }
 
 TEST(LauncherClipPlayer, OneShotsEndWithTheirNoteOffsAndUnheldNoteOffsAreNotWritten)

@@ -215,6 +215,13 @@ void renderLauncherClipMidi(LauncherTrackState& state, const LauncherNoteList* n
     double H = 0.0, S = 0.0, I = 0.0, T = 0.0;
     splitCycles(s0, e, H, S);
     splitCycles(s1, e, I, T);
+    // A segment that ends exactly on a cycle boundary ends with pass I - 1:
+    // pass I would be empty and must not take one of the 64 places below.
+    if (T <= 0.0 && I > H)
+    {
+        I -= 1.0;
+        T = e;
+    }
     double carried = 0.0;
     if (state.clipLoops == 0)
     {
