@@ -359,3 +359,55 @@ TEST(BeatsTrack, ALauncherClipLaunchedAtBeatTenWithBarQuantisationSoundsFromBeat
     EXPECT_EQ(status[0].playingClipId, 700);
     EXPECT_EQ(status[1].playingClipId, 0);
 }
+
+TEST(BeatsTrack, StepNotesReachTheirTrackThroughTheRoutingAndSilentTracksReleaseThem)
+{
+    EngineTest::Renderer renderer(48000.0, 512);
+    auto& engine = *renderer.engine;
+    engine.trackSlots[1]->trackName = "Keys";
+    auto& beats = makeBeatsTrack(engine, 0);
+    beats.setRow(0, rowWith({layerOf(0.0f, {1.0f}, 200)}, 42));
+    beats.setMidiOutSettings({2, "id", "Keys", 3});
+    addBeatsClip(engine, 0, 502, -1, 1.0, 4.0, {{0, 0}});
+    addBeatsClip(engine, 0, 503, -1, 5.0, 4.0, {{0, 0}});
+    engine.play();
+    // Whatever track 1 received in the latest block, live or for the next one.
+    auto received = [&]
+    {
+        std::vector<std::tuple<int, int, int>> out; // status, note, sample
+        for (auto* buffer : {&engine.midiIo.live[1], &engine.midiIo.pending[1]})
+            for (const auto metadata : *buffer)
+                out.emplace_back(metadata.data[0], metadata.data[1], metadata.samplePosition);
+        return out;
+    };
+    renderer.run(46 * 512);
+    EXPECT_TRUE(received().empty());
+    renderer.block(); // 23552 to 24064: the step at beat 1 (24000)
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0], std::make_tuple(0x92, 42, 448));
+    engine.midiIo.live[1].clear();
+    engine.midiIo.pending[1].clear();
+    renderer.block();
+    renderer.block(); // its 20 ms note-off at 24960
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0], std::make_tuple(0x82, 42, 384));
+    BeatsEngine::StepNote parked;
+    EXPECT_FALSE(beats.popStepNote(parked)); // nothing waits in the FIFO
+    EXPECT_EQ(beats.pendingCount, 0);
+
+    // A pending note of a track that did not render is released at sample 0
+    // for the next block.
+    renderer.run(119808 - 49 * 512);
+    renderer.block(); // 119808 to 120320: the step at beat 5 (120000)
+    ASSERT_EQ(beats.pendingCount, 1);
+    engine.midiIo.pending[1].clear();
+    engine.renderPass->reset();
+    Corvane::releaseBeatsNotesOfSilentTracks(engine);
+    EXPECT_EQ(beats.pendingCount, 0);
+    ASSERT_EQ(engine.midiIo.pending[1].getNumEvents(), 1);
+    for (const auto metadata : engine.midiIo.pending[1])
+    {
+        EXPECT_EQ(metadata.data[0], 0x82);
+        EXPECT_EQ(metadata.samplePosition, 0);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,12 @@ public:
 
     // Audio thread, once per block while the owner records.
     void capture(const juce::AudioBuffer<float>& input, int numSamples) noexcept;
+    // Audio thread: the next capture writes from this sample on (a take that
+    // waits for its start keeps only the latest block).
+    void rewindRecorded(std::int32_t samples) noexcept
+    {
+        recordedSamples.store(std::clamp(samples, 0, capacity), std::memory_order_release);
+    }
 
     bool isArmed() const noexcept { return captureEnabled.load(); }
     bool isCapturing() const noexcept { return captureInFlight.load(); }

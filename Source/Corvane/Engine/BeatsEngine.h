@@ -148,6 +148,13 @@ public:
         return midiOut.load();
     }
 
+    // Where step notes go: the render routes them while it runs the track;
+    // stages driven without a render leave them in the step FIFO.
+    using StepNoteSink = void (*)(void* context, const std::uint8_t (&bytes)[3], int sample,
+                                  const BeatsCommon::BeatsMidiOutSettings* destination) noexcept;
+    StepNoteSink stepSink = nullptr;
+    void* stepSinkContext = nullptr;
+
     // Step-output state.
     std::array<PendingStepNote, maxDrums> pendingNotes{};
     int pendingCount = 0;

@@ -4,6 +4,7 @@
 #include "Corvane/Engine/LauncherClipPlayer.h"
 #include "Corvane/Engine/LauncherHostAdapter.h"
 #include "Corvane/Engine/SincInterpolation.h"
+#include "Corvane/Engine/TrackMidiStages.h"
 #include "Corvane/Music/TempoMap.h"
 
 #include <cmath>
@@ -49,6 +50,11 @@ void startVoice(BeatsEngine& engine, int row, float velocity, float pan, int off
 void sendStepNote(BeatsEngine& engine, const std::uint8_t (&bytes)[3], int sample,
                   const std::shared_ptr<const BeatsCommon::BeatsMidiOutSettings>& destination) noexcept
 {
+    if (engine.stepSink != nullptr)
+    {
+        engine.stepSink(engine.stepSinkContext, bytes, sample, destination.get());
+        return;
+    }
     BeatsEngine::StepNote note;
     note.bytes[0] = bytes[0];
     note.bytes[1] = bytes[1];
@@ -308,11 +314,100 @@ bool renderBeatsRowVoices(BeatsEngine& engine, int row, juce::AudioBuffer<float>
     return any;
 }
 
+namespace
+{
+struct JobStepRoute
+{
+    HostAudioProcessor* host = nullptr;
+    const TrackRenderJob* job = nullptr;
+};
+
+// Step notes of a rendering track go through its job's MIDI routing.
+void routeStepNoteFromJob(void* context, const std::uint8_t (&bytes)[3], int sample,
+                          const BeatsCommon::BeatsMidiOutSettings* destination) noexcept
+{
+    const auto& route = *static_cast<const JobStepRoute*>(context);
+    if (destination == nullptr)
+        return;
+    MidiDestination target;
+    target.kind = destination->kind;
+    target.name = destination->targetName;
+    target.channel = destination->channel;
+    routeTrackMidiOut(route.host->renderGraph, *route.job->scratch, route.job->trackIndex, target, bytes, 3,
+                      sample);
+}
+
+// Between levels on the audio thread: a track's buffer for the next block,
+// or the external output ring.
+void routeStepNoteBetweenLevels(void* context, const std::uint8_t (&bytes)[3], int,
+                                const BeatsCommon::BeatsMidiOutSettings* destination) noexcept
+{
+    auto& host = *static_cast<HostAudioProcessor*>(context);
+    if (destination == nullptr)
+        return;
+    if (destination->kind == 2 && destination->targetName.isNotEmpty())
+    {
+        const auto* graph = host.renderGraph;
+        if (graph == nullptr)
+            return;
+        for (int i = 0; i < graph->nameCount && i < engineTrackCount; ++i)
+        {
+            const auto& entry = graph->trackNames[i];
+            if (entry.name.isNotEmpty() && entry.name == destination->targetName)
+            {
+                if (entry.slot >= 0 && entry.slot < engineTrackCount)
+                    host.midiIo.pending[static_cast<size_t>(entry.slot)].addEvent(bytes, 3, 0);
+                return;
+            }
+        }
+        return;
+    }
+    host.queueMidiMessageOut(juce::MidiMessage(bytes[0], bytes[1], bytes[2]), destination->targetName);
+}
+
+struct StepSinkScope
+{
+    StepSinkScope(BeatsEngine& beats, BeatsEngine::StepNoteSink sink, void* context) noexcept : engine(beats)
+    {
+        engine.stepSink = sink;
+        engine.stepSinkContext = context;
+    }
+    ~StepSinkScope()
+    {
+        engine.stepSink = nullptr;
+        engine.stepSinkContext = nullptr;
+    }
+    BeatsEngine& engine;
+};
+} // namespace
+
+void releaseBeatsNotesOfSilentTracks(HostAudioProcessor& host) noexcept
+{
+    if (host.renderPass == nullptr)
+        return;
+    for (int slot = 0; slot < engineTrackCount; ++slot)
+    {
+        auto* track = host.trackSlots[static_cast<size_t>(slot)].get();
+        if (track == nullptr || track->beatsEngine == nullptr || track->beatsEngine->pendingCount == 0)
+            continue;
+        const auto& plan = host.renderPass->plan(slot);
+        if (plan.render != 0 && plan.track == track)
+            continue;
+        auto& engine = *track->beatsEngine;
+        const StepSinkScope scope(engine, &routeStepNoteBetweenLevels, &host);
+        for (auto& record : engine.pendingNotes)
+            if (record.active != 0)
+                releaseBeatsStepNote(engine, record, 0);
+    }
+}
+
 void renderBeatsTrack(HostAudioProcessor& host, const TrackRenderJob& job, bool releaseOnly) noexcept
 {
     if (!job.isValid() || job.track->beatsEngine == nullptr)
         return;
     auto& engine = *job.track->beatsEngine;
+    JobStepRoute route{&host, &job};
+    const StepSinkScope scope(engine, &routeStepNoteFromJob, &route);
     const auto& context = *job.context;
     const bool previewTarget =
         context.contentPreview != 0 && context.previewKind == 3 && context.previewTrack == job.trackIndex;

@@ -33,6 +33,9 @@ bool renderBeatsRowVoices(BeatsEngine& engine, int row, juce::AudioBuffer<float>
 void releaseBeatsStepNote(BeatsEngine& engine, BeatsEngine::PendingStepNote& record, int sample) noexcept;
 void releaseAllBeatsStepNotes(BeatsEngine& engine) noexcept;
 
+// Audio thread, after the last level of a segment: note-offs for the
+// pending step notes of beats tracks that did not render.
+void releaseBeatsNotesOfSilentTracks(HostAudioProcessor& host) noexcept;
 // The beats track's block in place of the instrument stage.
 void renderBeatsTrack(HostAudioProcessor& host, const TrackRenderJob& job, bool releaseOnly) noexcept;
 // Audio thread, after the track's result: rows with their own route reach their targets.

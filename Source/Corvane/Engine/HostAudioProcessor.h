@@ -18,6 +18,7 @@
 #include "Corvane/Engine/LoopStateManager.h"
 #include "Corvane/Engine/MasterFoldStage.h"
 #include "Corvane/Engine/MetronomeClick.h"
+#include "Corvane/Engine/MidiRecordingCapture.h"
 #include "Corvane/Engine/NodeRetireBin.h"
 #include "Corvane/Engine/OutputDeclicker.h"
 #include "Corvane/Engine/PitchToMidiTracker.h"
@@ -43,6 +44,7 @@ namespace Corvane
 {
 class RenderWorkerPool;
 class InternalInstrumentProcessor;
+class LauncherTake;
 } // namespace Corvane
 
 // The audio engine: the audio processor that the device's player drives,
@@ -674,6 +676,22 @@ public:
     void endLauncherSegment(const Corvane::BlockRenderContext& context) noexcept;
     void endLauncherBlock() noexcept;
 
+    // The launcher's eight takes; the message thread prepares and releases
+    // them, the host adapter drives them.
+    static constexpr int launcherTakeCount = 8;
+    struct LauncherTakesDeleter
+    {
+        void operator()(Corvane::LauncherTake* takes) const noexcept;
+    };
+    std::unique_ptr<Corvane::LauncherTake[], LauncherTakesDeleter> launcherTakes{makeLauncherTakes()};
+    Corvane::LauncherTake* launcherTakeAt(std::int32_t slot) const noexcept;
+    Corvane::LauncherTake* launcherTakeOfTrack(const Track& track) const noexcept;
+    // Audio thread, once per block before the launcher's block pass.
+    void captureLauncherTakeAudio(const juce::AudioBuffer<float>& input, std::int32_t numSamples) noexcept;
+    // MIDI recording of armed tracks: the serial, offset and start clock the
+    // message thread sets, and the count-in buffer.
+    Corvane::MidiRecordingState midiRecording;
+
     std::unique_ptr<Corvane::LauncherSchedulerState> launcherSchedulerState{
         std::make_unique<Corvane::LauncherSchedulerState>()};
     std::unique_ptr<LauncherHostAdapter, LauncherDeleter> launcherHostAdapter{makeLauncherHostAdapter()};
@@ -791,6 +809,7 @@ private:
     };
 
     LauncherHostAdapter* makeLauncherHostAdapter();
+    static Corvane::LauncherTake* makeLauncherTakes();
     std::unique_ptr<Corvane::LauncherScheduler> makeLauncherScheduler();
 
     LatencyChangeListener latencyChangeListener{*this};

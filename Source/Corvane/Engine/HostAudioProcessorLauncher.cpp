@@ -114,54 +114,6 @@ double HostAudioProcessor::LauncherHostAdapter::playingClipCycleBeats(std::int32
     return entry != nullptr ? entryCycleBeats(*entry) : -1.0;
 }
 
-// Launcher takes are not built in this engine yet: no take pool exists, so
-// every take operation finds no take and does nothing, and a recording
-// command is answered as refused so that the controller frees what it
-// prepared.
-void HostAudioProcessor::LauncherHostAdapter::abortTrackTake(std::int32_t, double) {}
-void HostAudioProcessor::LauncherHostAdapter::stopTrackTakeAtTransportStop(std::int32_t) {}
-
-void HostAudioProcessor::LauncherHostAdapter::handleRecordCommand(const Corvane::LauncherCommand& command,
-                                                                  bool, bool, double,
-                                                                  const Corvane::MeterMap*)
-{
-    if (command.kind != 4 && command.kind != 8)
-        return;
-    Corvane::LauncherEvent refused;
-    refused.kind = 4;
-    refused.clipId = command.clipId;
-    refused.slot = command.recordSlot;
-    engine->launcherSchedulerState->pushTakeEvent(refused);
-}
-
-void HostAudioProcessor::LauncherHostAdapter::cancelWaitingTake(std::int32_t, double) {}
-void HostAudioProcessor::LauncherHostAdapter::finishTrackTake(std::int32_t, bool, std::int64_t, double,
-                                                              double)
-{
-}
-void HostAudioProcessor::LauncherHostAdapter::beginOverdubTake(std::int32_t, std::int64_t) {}
-
-void HostAudioProcessor::LauncherHostAdapter::advanceTakes(double, std::int32_t)
-{
-    // A take slot without a take is cleared, as a released take would be.
-    for (int t = 0; t < HostAudioProcessor::trackSlotCount; ++t)
-        if (auto* track = trackAt(t); track != nullptr && track->launcherState.takeSlot >= 0)
-        {
-            track->launcherState.takeSlot = -1;
-            track->launcherState.takePlaybackEntry = nullptr;
-        }
-}
-
-bool HostAudioProcessor::LauncherHostAdapter::nextTakeBoundary(std::int32_t, double*)
-{
-    return false;
-}
-
-void HostAudioProcessor::LauncherHostAdapter::advanceTrackTake(std::int32_t, bool, bool, double, double,
-                                                               double)
-{
-}
-
 //==============================================================================
 void HostAudioProcessor::beginLauncherBlock(bool rolling, bool contentPreview, double startBeats, double bpm,
                                             double rate, int numSamples, const Corvane::TempoMap& tempo,

@@ -1,4 +1,5 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/BeatsTrackStage.h"
 #include "Corvane/Engine/BrowserPreviewPlayback.h"
 #include "Corvane/Engine/RenderWorkerPool.h"
 #include "Corvane/Engine/SoloAudibleSet.h"
@@ -73,6 +74,8 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
     // Recording takes the device input before the output is cleared.
     if (!offline)
         captureLiveInput(buffer, n, rolling, position);
+    if (!offline && buffer.getNumChannels() > 0 && n > 0)
+        captureLauncherTakeAudio(buffer, n);
 
     // Clear the output, the master mix and the click buffer.
     buffer.clear();
@@ -285,6 +288,8 @@ void HostAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
             beginLauncherSegment(context, firstSegment, wrapped || (firstSegment && relocated));
 
             renderTrackLevels(context, *graph, buffer);
+            Corvane::captureRecordedMidi(*this, context, midiIo.focusedLive, firstSegment);
+            Corvane::releaseBeatsNotesOfSilentTracks(*this);
             endLauncherSegment(context);
 
             if (segmentCount < keptSegmentContexts)

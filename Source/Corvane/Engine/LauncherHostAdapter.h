@@ -3,7 +3,8 @@
 #include "Corvane/Engine/HostAudioProcessor.h"
 
 // The engine's side of the launcher: track queries over the 128 slots and
-// the take operations. Runs on the audio thread only.
+// the take operations (HostAudioProcessorLauncherTakes.cpp). Runs on the
+// audio thread only.
 class HostAudioProcessor::LauncherHostAdapter : public Corvane::LauncherHost
 {
 public:
@@ -36,6 +37,15 @@ public:
 
 private:
     Track* trackAt(std::int32_t track) const noexcept;
+    void writeClipEvent(std::uint8_t kind, std::int64_t clipId, double beat, double offset) noexcept;
+    void endTake(Track& track, Corvane::LauncherTake& take, double eventBeat) noexcept;
+    void dropTakeReferences(Track& track, Corvane::LauncherTake& take) noexcept;
+    void releaseTake(Track& track, Corvane::LauncherTake& take) noexcept;
+    void releaseHold(Track& track, Corvane::LauncherTake& take) noexcept;
+    void startRecording(Track& track, Corvane::LauncherTake& take, double launcherBeat,
+                        double timelineBeat) noexcept;
+    void stopRecording(Track& track, Corvane::LauncherTake& take, bool launchAfter, bool wholeBeats, double end,
+                       double eventBeat) noexcept;
 
     HostAudioProcessor* engine;
 };

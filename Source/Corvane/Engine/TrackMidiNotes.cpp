@@ -3,6 +3,7 @@
 #include "Corvane/Engine/ClipSnapshot.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Corvane
 {
@@ -354,6 +355,29 @@ void MidiCaptureRing::write(std::uint32_t message, double beats) noexcept
     counter.store(count + 1, std::memory_order_release);
 }
 
+void MidiCaptureRing::writeStamped(std::uint32_t message, double beats, double hostTime,
+                                   const Stamp* stamp) noexcept
+{
+    const auto count = counter.load(std::memory_order_relaxed);
+    auto& entry = entries[count & (capacity - 1)];
+    entry.sequence.store(-1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    entry.message.store(message, std::memory_order_relaxed);
+    entry.beats.store(beats, std::memory_order_relaxed);
+    entry.extra[0].store(std::bit_cast<std::uint64_t>(hostTime), std::memory_order_relaxed);
+    const Stamp none;
+    const auto& s = stamp != nullptr ? *stamp : none;
+    entry.extra[1].store(std::bit_cast<std::uint64_t>(s.hostSeconds), std::memory_order_relaxed);
+    entry.extra[2].store(static_cast<std::uint64_t>(s.blockStart), std::memory_order_relaxed);
+    entry.extra[3].store(std::bit_cast<std::uint64_t>(stamp != nullptr ? s.sampleRate : 0.0),
+                         std::memory_order_relaxed);
+    entry.extra[4].store(static_cast<std::uint32_t>(s.blockLength) |
+                             (static_cast<std::uint64_t>(s.rolling ? 1 : 0) << 32),
+                         std::memory_order_relaxed);
+    entry.sequence.store(static_cast<std::int32_t>(count), std::memory_order_release);
+    counter.store(count + 1, std::memory_order_release);
+}
+
 int MidiCaptureRing::readSince(std::uint32_t& cursor, Read* out, int maxCount) const noexcept
 {
     const auto end = counter.load(std::memory_order_acquire);
@@ -367,6 +391,16 @@ int MidiCaptureRing::readSince(std::uint32_t& cursor, Read* out, int maxCount) c
         if (entry.sequence.load(std::memory_order_acquire) != static_cast<std::int32_t>(i))
             continue;
         Read read{entry.message.load(std::memory_order_relaxed), entry.beats.load(std::memory_order_relaxed)};
+        read.hostTime = std::bit_cast<double>(entry.extra[0].load(std::memory_order_relaxed));
+        if (read.hostTime != 0.0)
+        {
+            read.stampHostSeconds = std::bit_cast<double>(entry.extra[1].load(std::memory_order_relaxed));
+            read.stampBlockStart = static_cast<std::int64_t>(entry.extra[2].load(std::memory_order_relaxed));
+            read.stampSampleRate = std::bit_cast<double>(entry.extra[3].load(std::memory_order_relaxed));
+            const auto packed = entry.extra[4].load(std::memory_order_relaxed);
+            read.stampBlockLength = static_cast<std::int32_t>(packed & 0xffffffffu);
+            read.stampRolling = (packed >> 32) != 0;
+        }
         std::atomic_thread_fence(std::memory_order_acquire);
         if (entry.sequence.load(std::memory_order_relaxed) != static_cast<std::int32_t>(i))
             continue;

@@ -83,17 +83,39 @@ public:
         std::atomic<std::int32_t> sequence{-1};
         std::atomic<std::uint32_t> message{0};
         std::atomic<double> beats{0.0};
-        std::atomic<std::uint64_t> extra[2]{};
+        // The device event's host time, then the block's clock stamp (host
+        // seconds, block start, sample rate, length | rolling << 32); the
+        // plain writer clears the first two.
+        std::atomic<std::uint64_t> extra[6]{};
     };
 
     struct Read
     {
         std::uint32_t message = 0;
         double beats = 0.0;
+        // 0 for live MIDI; a device event's host seconds otherwise.
+        double hostTime = 0.0;
+        double stampHostSeconds = 0.0;
+        std::int64_t stampBlockStart = 0;
+        // 0 when the block had no valid stamp.
+        double stampSampleRate = 0.0;
+        std::int32_t stampBlockLength = 0;
+        bool stampRolling = false;
+    };
+
+    struct Stamp
+    {
+        double hostSeconds = 0.0;
+        std::int64_t blockStart = 0;
+        double sampleRate = 0.0;
+        std::int32_t blockLength = 0;
+        bool rolling = false;
     };
 
     // Writer (audio thread or the track's worker).
     void write(std::uint32_t message, double beats) noexcept;
+    // A device event with its host time and the block's stamp (null: none).
+    void writeStamped(std::uint32_t message, double beats, double hostTime, const Stamp* stamp) noexcept;
     // Reader: events written since the cursor (at most the last 256).
     int readSince(std::uint32_t& cursor, Read* out, int maxCount) const noexcept;
     std::uint32_t writeCount() const noexcept { return counter.load(std::memory_order_acquire); }
