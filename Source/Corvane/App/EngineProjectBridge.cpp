@@ -290,4 +290,13 @@ void EngineProjectBridge::endLoad()
     engine.armNodeRetireDrain();
 }
 
+void EngineProjectBridge::completeLoad(const CorvaneStore::AppState& state)
+{
+    if (sync == nullptr)
+        sync = std::make_unique<CorvaneStore::StateStoreSync>(engine);
+    sync->apply(state);
+    const juce::ScopedLock lock(engine.engineMutex);
+    engine.drainCommandChannel();
+}
+
 } // namespace Corvane

@@ -44,6 +44,12 @@ public:
                     const std::function<void(const juce::String&)>& report) override;
     void endLoad() override;
 
+    // The first ordinary sync pass after a load, which the shell runs in the
+    // application: the loading pass leaves instruments, effect chains,
+    // frozen audio and the track order to it. Call it after endLoad with the
+    // engine lock released; every track command is applied when it returns.
+    void completeLoad(const CorvaneStore::AppState& state);
+
 private:
     HostAudioProcessor& engine;
     // The sync of the latest load: it knows the engine objects it made.

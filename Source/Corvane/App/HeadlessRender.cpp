@@ -120,6 +120,8 @@ juce::String loadHeadlessProject(HeadlessProject& project, const juce::String& p
             entry.instance->setStateInformation(entry.stateData.getData(),
                                                 static_cast<int>(entry.stateData.getSize()));
     project.bridge->reapplyHostedLayouts();
+    // No shell runs the ordinary pass that follows a load here.
+    project.bridge->completeLoad(*project.state);
     return {};
 }
 

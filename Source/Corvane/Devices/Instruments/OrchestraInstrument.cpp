@@ -121,6 +121,12 @@ void OrchestraInstrument::reset()
     }
 }
 
+void OrchestraInstrument::setNonRealtime(bool nonRealtime)
+{
+    for (auto& slot : slots)
+        slot->setNonRealtime(nonRealtime);
+}
+
 void OrchestraInstrument::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();

@@ -29,6 +29,8 @@ public:
     void prepare(double sampleRate, int maximumBlockSize) override;
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void reset() override;
+    // Each channel's player streams on the rendering thread in an offline render.
+    void setNonRealtime(bool nonRealtime) override;
     void setState(const juce::var& state) override;
     juce::var getState() override;
     juce::String getDisplayName() const override;

@@ -725,6 +725,14 @@ std::vector<SfzInstrumentProcessor::RetiredTargets> SfzInstrumentProcessor::take
 
 void SfzInstrumentProcessor::setNonRealtime(bool shouldBeNonRealtime)
 {
+    if (shouldBeNonRealtime)
+    {
+        // Notes whose samples are not loaded yet are skipped, so an offline
+        // render waits for the preload rather than depending on its timing.
+        const juce::ScopedLock loading(loadLock);
+        if (preloadThread.joinable())
+            preloadThread.join();
+    }
     nonRealtime.store(shouldBeNonRealtime);
     const juce::ScopedLock hold(soundLock);
     if (currentSound != nullptr)
