@@ -325,4 +325,66 @@ TEST_F(CaptureFixture, FreezeRenderWritesLauncherSlotsAndReportsProgressPerStep)
     EXPECT_FALSE(slots[0].file.exists());
     EXPECT_FALSE(slots[1].file.exists());
 }
+// Launcher clips of the track become slots: one pass of each (its loop when
+// that is shorter), only clips the engine track holds as launcher clips, each
+// with a file; then the freeze renders them like any other slot.
+TEST_F(CaptureFixture, LauncherSlotsAreCollectedFromTheProjectsClipListAndRender)
+{
+    addSampleClip(engine, 0, makeSource(48000), rate, 0.0, 2.0);
+    auto* track = engine.trackSlots[0].get();
+    const auto source = makeSource(96000);
+    {
+        Track::ContentsModifyGuard guard(track);
+        for (const auto& [id, length, loop] : {std::tuple{21, 4.0, 2.0}, std::tuple{22, 4.0, 0.05}})
+        {
+            auto* clip = new TrackContent();
+            clip->uniqueId = id;
+            clip->type = 1;
+            clip->lengthBeats = length;
+            clip->loopLengthBeats = loop;
+            clip->launcherScene = 0;
+            clip->sampleBuffer = source;
+            clip->sampleRate = rate;
+            clip->sampleLoaded = true;
+            track->contents.add(clip);
+        }
+    }
+    using Clip = Corvane::TrackFreezeRender::LauncherClip;
+    const std::vector<Clip> clips{
+        {21, 0, true, 4.0, 2.0},   // loops over its 2-beat loop
+        {1000, -1, false, 2.0, 0}, // arrangement clip: not a slot
+        {22, 1, false, 4.0, 0.05}, // loop below 1/16 beat: the whole clip
+        {23, 0, false, 4.0, 0.0},  // the engine track has no such clip
+        {24, 0, false, 0.0, 0.0},  // nothing to render
+    };
+    int named = 0;
+    const auto makeFile = [&] { return folder.getChildFile("slot" + juce::String(named++) + ".wav"); };
+
+    auto slots = Corvane::TrackFreezeRender::collectLauncherSlots(engine, 1, 0, clips, makeFile);
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots[0].contentId, 21);
+    EXPECT_EQ(slots[0].lengthBeats, 2.0);
+    EXPECT_TRUE(slots[0].loop);
+    EXPECT_EQ(slots[1].contentId, 22);
+    EXPECT_EQ(slots[1].lengthBeats, 4.0);
+    EXPECT_FALSE(slots[1].loop);
+    EXPECT_NE(slots[0].file, slots[1].file);
+    for (const auto& slot : slots)
+        ASSERT_NE(slot.isolation, nullptr);
+
+    for (const int index : {-1, 1, 128})
+        EXPECT_TRUE(Corvane::TrackFreezeRender::collectLauncherSlots(engine, 1, index, clips, makeFile).empty());
+    EXPECT_TRUE(Corvane::TrackFreezeRender::collectLauncherSlots(engine, 1, 0, clips, {}).empty());
+
+    double length = 0.0;
+    juce::String error;
+    ASSERT_TRUE(Corvane::TrackFreezeRender::renderTrack(engine, 0, folder.getChildFile("arrangement.wav"), length,
+                                                        engine.tempoMap, slots, {}, error))
+        << error;
+    // 120 bpm: the loop's 2 beats are 1 s; the one-shot's 4 beats 2 s.
+    EXPECT_EQ(readAll(slots[0].file).getNumSamples(), 48000);
+    EXPECT_EQ(readAll(slots[1].file).getNumSamples(), 96000);
+    const auto audio = readAll(slots[1].file);
+    EXPECT_NEAR(audio.getSample(0, 1000), source->getSample(0, 1000), 1e-4);
+}
 } // namespace

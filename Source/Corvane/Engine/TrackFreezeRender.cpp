@@ -2,10 +2,46 @@
 
 #include "Corvane/Engine/BounceRanges.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Music/MusicalTimeMaps.h"
 #include "Corvane/Music/TempoMap.h"
 
 namespace Corvane
 {
+std::vector<TrackFreezeRender::Slot>
+TrackFreezeRender::collectLauncherSlots(HostAudioProcessor& engine, int trackCount, int trackIndex,
+                                        const std::vector<LauncherClip>& clips,
+                                        const std::function<juce::File()>& makeFile)
+{
+    std::vector<Slot> slots;
+    if (trackIndex < 0 || trackIndex >= trackCount || trackIndex >= HostAudioProcessor::trackSlotCount)
+        return slots;
+    auto* track = engine.trackSlots[static_cast<size_t>(trackIndex)].get();
+    if (track == nullptr)
+        return slots;
+    const MusicalTimeMaps maps{engine.tempoMap, engine.meterMap};
+    for (const auto& clip : clips)
+    {
+        if (clip.launcherScene < 0)
+            continue;
+        Slot slot;
+        slot.contentId = clip.contentId;
+        slot.loop = clip.launcherLoop;
+        slot.lengthBeats = clip.loopLengthBeats >= 0.0625 && clip.loopLengthBeats < clip.lengthBeats - 1e-9
+                               ? clip.loopLengthBeats
+                               : clip.lengthBeats;
+        if (!(slot.lengthBeats > 0.0))
+            continue;
+        slot.isolation = track->makeLauncherSlotRenderIsolation(clip.contentId, slot.loop, maps.tempo);
+        if (slot.isolation == nullptr)
+            continue;
+        slot.file = makeFile ? makeFile() : juce::File();
+        if (slot.file == juce::File())
+            continue;
+        slots.push_back(std::move(slot));
+    }
+    return slots;
+}
+
 bool TrackFreezeRender::renderTrack(HostAudioProcessor& engine, int trackIndex, const juce::File& file,
                                     double& lengthSeconds, const TempoMap& tempo, std::vector<Slot>& slots,
                                     const std::function<bool(double)>& progress, juce::String& error)

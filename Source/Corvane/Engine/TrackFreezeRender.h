@@ -40,6 +40,23 @@ public:
         double lengthSeconds = 0.0;
     };
 
+    // What the project says of one clip listed on the track, in the track's
+    // order; the sync fills it from the store.
+    struct LauncherClip
+    {
+        std::int64_t contentId = 0;
+        std::int32_t launcherScene = -1;
+        bool launcherLoop = true;
+        double lengthBeats = 0.0;
+        double loopLengthBeats = 0.0;
+    };
+
+    // Message thread: the track's launcher clips that can be rendered, each
+    // with its isolation and the file makeFile names. trackCount is the
+    // number of tracks in the project.
+    static std::vector<Slot> collectLauncherSlots(HostAudioProcessor& engine, int trackCount, int trackIndex,
+                                                  const std::vector<LauncherClip>& clips,
+                                                  const std::function<juce::File()>& makeFile);
     static bool renderTrack(HostAudioProcessor& engine, int trackIndex, const juce::File& file,
                             double& lengthSeconds, const TempoMap& tempo, std::vector<Slot>& slots,
                             const std::function<bool(double)>& progress, juce::String& error);
