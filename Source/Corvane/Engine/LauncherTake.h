@@ -64,8 +64,9 @@ public:
     void setState(std::uint8_t s) noexcept { state.store(s, std::memory_order_release); }
     bool isMidiActive() const noexcept
     {
+        // The state first: an idle take may be under preparation.
         const auto s = getState();
-        return !audio && (s == waiting || s == recording || s == finishing);
+        return (s == waiting || s == recording || s == finishing) && !audio;
     }
 
     // Message thread: live notes recorded since the last read (a held note
