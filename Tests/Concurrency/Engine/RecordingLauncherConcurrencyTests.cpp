@@ -4,6 +4,7 @@
 // ThreadSanitizer.
 
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/LauncherTake.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,9 @@ TEST(RecordingConcurrency, StartsStopsAndGrowingTakeReadsWhileBlocksCapture)
             // A lane's count is stored after its samples: what it says is there.
             engine.copyCaptureLaneRange(view, 0, std::max(frames - 256, 0), std::min(frames, 256), 0);
             if (frames >= 1)
+            {
                 EXPECT_FLOAT_EQ(view.getSample(0, std::min(frames, 256) - 1), 0.1f);
+            }
         }
         EXPECT_TRUE(engine.stopAudioRecording());
         EXPECT_GT(engine.copyCaptureLaneTake(1).getNumSamples(), 0);
@@ -161,4 +164,44 @@ TEST(BeatsConcurrency, KitChangesAndAuditionHitsWhileABeatsTrackRenders)
         (void)kit->levelMeters[0].load();
         blocks.waitFor(1);
     }
+}
+
+TEST(LauncherConcurrency, MidiTakeFeedAndTakeEventsAreReadWhileTheTakeRecords)
+{
+    HostAudioProcessor engine;
+    engine.prepareToPlay(48000.0, 256);
+    engine.trackSlots[0]->recordArmed.store(true);
+    engine.publishEngineGraph();
+    engine.launcherSchedulerState->captureEnabled = true;
+    auto* take = engine.launcherTakeAt(0);
+    take->prepareMidi(0, 1, true, 0.25);
+    auto* spare = engine.launcherTakeAt(1);
+    engine.play();
+    Corvane::LauncherCommand command;
+    command.kind = 4;
+    command.trackId = engine.trackSlots[0]->trackId;
+    command.clipId = 77;
+    command.quantize = 0;
+    command.recordSlot = 0;
+    ASSERT_TRUE(engine.launcherSchedulerState->postCommand(command));
+    Blocks blocks(engine, 256);
+    Corvane::LauncherTake::FeedNote notes[64];
+    int fed = 0;
+    bool captured = false;
+    for (int i = 0; i < 400 && !captured; ++i)
+    {
+        engine.queueUiMidi(juce::MidiMessage::noteOn(1, 60 + i % 12, static_cast<std::uint8_t>(100)));
+        blocks.waitFor(2);
+        engine.queueUiMidi(juce::MidiMessage::noteOff(1, 60 + i % 12));
+        blocks.waitFor(2);
+        fed += take->readNoteFeed(notes, 64);
+        // The message thread prepares and releases a free take meanwhile.
+        spare->prepareMidi(0, 0, true, 0.25);
+        spare->releaseStorage();
+        Corvane::LauncherEvent event;
+        while (engine.launcherSchedulerState->readTakeEvent(event))
+            captured = captured || event.kind == 2;
+    }
+    EXPECT_GT(fed, 0);
+    EXPECT_TRUE(captured);
 }
