@@ -1,19 +1,46 @@
 #include "Corvane/Engine/Sync/InstrumentLifecycleRepository.h"
 
+#include "Corvane/Common/PluginDisplayName.h"
+#include "Corvane/Devices/Effects/InternalEffectProcessor.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentProcessor.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentRegistry.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/Sync/HostedPluginCreation.h"
 #include "Corvane/Engine/Sync/JsonEquals.h"
+#include "Corvane/Engine/Sync/ModulatorSlotBinding.h"
 #include "Corvane/Engine/Sync/StateStoreSync.h"
-#include "Corvane/Plugins/Hosting/HostedInstancePreparation.h"
-#include "Corvane/Plugins/PluginInstanceLifecycle.h"
 #include "Corvane/Store/TrackState.h"
-
-#include <limits>
 
 namespace CorvaneStore
 {
+namespace
+{
+// The instrument modulators' targets: the built-in instrument, the hosted
+// instrument's bridge and, further down, each effect slot's built-in effect
+// and bridge (index 0 is the slot right after the instrument).
+void rebindInstrumentModulators(Track& track)
+{
+    ModulationTargetContext context;
+    context.instrumentProcessor = track.internalInstrument.get();
+    context.pluginBridge = track.instrumentModulationBridge.get();
+    // The engine's instrument output gain and pan are read into the render
+    // job before the modulators run, so there is no value for them to drive.
+    context.downstreamSlotTargets = [&track](int index)
+    {
+        DownstreamSlotTargets targets;
+        const juce::SpinLock::ScopedLockType lock(track.effectSlotsLock);
+        if (index >= 0 && index < track.effectSlots.size())
+            if (auto* slot = track.effectSlots[index])
+            {
+                targets.effectProcessor = slot->internalProcessor.get();
+                targets.pluginBridge = slot->modulationBridge.get();
+            }
+        return targets;
+    };
+    bindModulatorSlots(track.modulatorEngine, track.instrumentModulatorSlots, context);
+}
+} // namespace
+
 InstrumentLifecycleRepository::InstrumentLifecycleRepository(HostAudioProcessor& e, StateStoreSync& s)
     : engine(e), sync(s)
 {
@@ -25,110 +52,152 @@ void InstrumentLifecycleRepository::syncTrackInstruments(Track* track, const Tra
 {
     if (track == nullptr)
         return;
-    auto& stats = sync.passStats();
-    const double rate = engine.currentSampleRate.load();
-    const int block = std::max(engine.maxBlockSize.load(), 1);
-
-    // Built-in instrument.
-    if (state.internalInstrumentId != track->internalInstrumentId)
-    {
-        std::unique_ptr<Corvane::InternalInstrumentProcessor> next;
-        if (state.internalInstrumentId.isNotEmpty())
-        {
-            next = Corvane::InternalInstrumentRegistry::create(state.internalInstrumentId);
-            if (next != nullptr)
-            {
-                next->setState(state.internalInstrumentState);
-                next->prepare(rate, block);
-            }
-            else
-            {
-                sync.reportProblem("instrument-id:" + state.internalInstrumentId,
-                                   "no built-in instrument has the id '" + state.internalInstrumentId +
-                                       "'; track '" + state.name + "' has none");
-            }
-        }
-        std::unique_ptr<Corvane::InternalInstrumentProcessor> old;
-        {
-            const juce::ScopedLock lock(engine.engineMutex);
-            old = std::exchange(track->internalInstrument, std::move(next));
-            track->internalInstrumentId = state.internalInstrumentId;
-            track->hasInstrument.store(track->instrument != nullptr || track->internalInstrument != nullptr);
-            // The new instrument holds none of the old one's notes.
-            track->instrumentGeneration.fetch_add(1);
-            track->midiState.clipNotes.clear();
-            track->midiState.lastInstrumentGain = std::numeric_limits<float>::quiet_NaN();
-        }
-        ++stats.instrumentsReplaced;
-    }
-    else if (track->internalInstrument != nullptr &&
-             !Corvane::jsonEquals(track->internalInstrument->getState(), state.internalInstrumentState))
-    {
-        track->internalInstrument->setState(state.internalInstrumentState);
-    }
-
-    // Hosted instrument: replaced when its path changes.
-    const auto loadedPath = track->instrument != nullptr || track->instrumentLoadFailed
-                                ? track->instrumentDescription.fileOrIdentifier
-                                : juce::String();
-    if (pluginStatesPending || state.instrumentPluginPath == loadedPath)
-        return;
-
-    std::unique_ptr<juce::AudioPluginInstance> next;
-    juce::String error;
-    if (state.instrumentPluginPath.isNotEmpty())
-    {
-        if (progress.report)
-            progress.report("Loading instrument: " + state.instrumentPluginPath);
-        next = Corvane::createHostedPluginInstance(sync.getFormatManager(), state.instrumentPluginPath,
-                                                   state.instrumentPluginUniqueId, error);
-        if (next != nullptr)
-        {
-            next->setPlayHead(&engine);
-            Corvane::restorePluginStateBase64(next.get(), state.instrumentPluginStateBase64);
-            prepareHostedInstance(*next, block, false, rate);
-            Corvane::PluginInstanceLifecycle::noteCreated(next.get());
-        }
-        else
-        {
-            juce::Logger::writeToLog(
-                "[PluginLoad] instrument load failed path=" + state.instrumentPluginPath + " error=" + error);
-        }
-    }
-    juce::AudioPluginInstance* old = nullptr;
-    {
-        const juce::ScopedLock lock(engine.engineMutex);
-        old = std::exchange(track->instrument, next.release());
-        track->instrumentDescription = {};
-        track->instrumentDescription.fileOrIdentifier = state.instrumentPluginPath;
-        if (track->instrument != nullptr)
-        {
-            track->instrument->fillInPluginDescription(track->instrumentDescription);
-            track->instrumentDescription.fileOrIdentifier = state.instrumentPluginPath;
-            track->instrumentOutputChannels.store(
-                std::max(track->instrument->getTotalNumOutputChannels(), 2));
-        }
-        track->instrumentLoadFailed = state.instrumentPluginPath.isNotEmpty() && track->instrument == nullptr;
-        track->instrumentLoadError =
-            track->instrumentLoadFailed
-                ? (error.isNotEmpty() ? error : juce::String("Plugin instance could not be created."))
-                : juce::String();
-        track->instrumentQuarantined.store(false);
-        track->instrumentGeneration.fetch_add(1);
-        track->hasInstrument.store(track->instrument != nullptr || track->internalInstrument != nullptr);
-    }
-    if (old != nullptr)
-    {
-        old->releaseResources();
-        Corvane::PluginInstanceLifecycle::release(old);
-    }
-    track->refreshInstrumentModulationBridge();
-    ++stats.instrumentsReplaced;
+    // The project load restores hosted instruments itself.
+    if (!pluginStatesPending)
+        syncPluginInstrument(*track, state, progress);
+    syncInternalInstrument(*track, state);
+    syncInstrumentModulators(*track, state);
 }
 
-void InstrumentLifecycleRepository::forceRebindInstrumentModulators(Track* track, const TrackState&)
+void InstrumentLifecycleRepository::clearInstrumentModulation(Track& track)
 {
-    if (track != nullptr)
-        track->refreshInstrumentModulation();
+    clearModulatorTargets(track.modulatorEngine, track.instrumentModulationBridge.get());
+    track.instrumentModulationOwner = nullptr;
+}
+
+void InstrumentLifecycleRepository::installHostedInstance(const TrackState& state,
+                                                          std::unique_ptr<juce::AudioPluginInstance> instance)
+{
+    // The installation acts on the engine's current track; the pass puts the
+    // caller's choice back afterwards.
+    const int previous = engine.currentTrackIndex.load();
+    engine.currentTrackIndex.store(juce::jlimit(0, HostAudioProcessor::trackSlotCount - 1, state.index));
+    engine.setInstrument(instance);
+    engine.currentTrackIndex.store(previous);
+}
+
+void InstrumentLifecycleRepository::syncPluginInstrument(Track& track, const TrackState& state,
+                                                         const SyncProgress& progress)
+{
+    const auto& path = state.instrumentPluginPath;
+    const auto loadedPath = track.instrumentDescription.fileOrIdentifier;
+    if (path == loadedPath)
+        return;
+    auto& stats = sync.passStats();
+    ++stats.instrumentsReplaced;
+
+    auto remember = [&track, &path](const juce::String& name, bool failed, const juce::String& error)
+    {
+        track.instrumentDescription = {};
+        track.instrumentDescription.fileOrIdentifier = path;
+        if (track.instrument != nullptr)
+        {
+            track.instrument->fillInPluginDescription(track.instrumentDescription);
+            track.instrumentDescription.fileOrIdentifier = path;
+        }
+        track.instrumentName = name;
+        track.instrumentLoadFailed = failed;
+        track.instrumentLoadError = error;
+    };
+
+    if (path.isEmpty())
+    {
+        clearInstrumentModulation(track);
+        installHostedInstance(state, nullptr);
+        remember({}, false, {});
+        return;
+    }
+
+    if (progress.report)
+    {
+        const auto label = state.name.isNotEmpty() ? state.name : "Track " + juce::String(state.index + 1);
+        progress.report("Loading plugin: " + ::pluginDisplayName(path) + " (" + label + ")");
+    }
+    juce::String error;
+    auto instance = Corvane::createHostedPluginInstance(sync.getFormatManager(), path,
+                                                        state.instrumentPluginUniqueId, error);
+    clearInstrumentModulation(track);
+    if (instance == nullptr)
+    {
+        juce::Logger::writeToLog("[PluginLoad] instrument load failed path=" + path + " error=" + error);
+        installHostedInstance(state, nullptr);
+        remember({}, true,
+                 error.isNotEmpty() ? error : juce::String("Plugin instance could not be created."));
+        return;
+    }
+    const auto name = instance->getName();
+    installHostedInstance(state, std::move(instance));
+    remember(name, false, {});
+    if (track.instrument != nullptr)
+        Corvane::restorePluginStateBase64(track.instrument, state.instrumentPluginStateBase64);
+    track.refreshInstrumentModulationBridge();
+}
+
+void InstrumentLifecycleRepository::syncInternalInstrument(Track& track, const TrackState& state)
+{
+    const auto& id = state.internalInstrumentId;
+    if (id.isEmpty())
+    {
+        if (track.internalInstrumentId.isEmpty())
+            return;
+        juce::Logger::writeToLog("[SFZ] syncToProcessor remove '" + track.internalInstrumentId + "'");
+        clearInstrumentModulation(track);
+        engine.setInternalInstrument(state.index, nullptr, {});
+        ++sync.passStats().instrumentsReplaced;
+        return;
+    }
+
+    if (track.internalInstrumentId == id)
+    {
+        if (track.internalInstrument != nullptr &&
+            state.internalInstrumentState.getDynamicObject() != nullptr &&
+            !Corvane::jsonEquals(track.internalInstrument->getState(), state.internalInstrumentState))
+            track.internalInstrument->setState(state.internalInstrumentState);
+        return;
+    }
+
+    auto next = Corvane::InternalInstrumentRegistry::create(id);
+    if (next == nullptr)
+        sync.reportProblem("instrument-id:" + id, "no built-in instrument has the id '" + id + "'; track '" +
+                                                      state.name + "' has none");
+    clearInstrumentModulation(track);
+    // Prepared, swapped in under the engine lock, the old one destroyed after it.
+    engine.setInternalInstrument(state.index, std::move(next), id);
+    {
+        // The id is remembered also when no instrument could be made, so it is not tried again.
+        const juce::ScopedLock lock(engine.engineMutex);
+        track.internalInstrumentId = id;
+    }
+    ++sync.passStats().instrumentsReplaced;
+    if (auto* instrument = track.internalInstrument.get())
+    {
+        track.instrumentName = instrument->getDisplayName();
+        instrument->setState(state.internalInstrumentState);
+    }
+}
+
+void InstrumentLifecycleRepository::syncInstrumentModulators(Track& track, const TrackState& state)
+{
+    const auto& slots = state.instrumentModulatorSlots;
+    if (!slots.isArray())
+        return;
+    void* target = track.internalInstrument != nullptr ? static_cast<void*>(track.internalInstrument.get())
+                   : track.instrumentModulationBridge != nullptr
+                       ? static_cast<void*>(track.instrumentModulationBridge.get())
+                       : static_cast<void*>(&track);
+    if (target == track.instrumentModulationOwner &&
+        Corvane::jsonEquals(track.instrumentModulatorSlots, slots))
+        return;
+    track.instrumentModulatorSlots = slots;
+    rebindInstrumentModulators(track);
+    track.instrumentModulationOwner = target;
+}
+
+void InstrumentLifecycleRepository::forceRebindInstrumentModulators(Track* track, const TrackState& state)
+{
+    if (track == nullptr)
+        return;
+    track->instrumentModulationOwner = nullptr;
+    syncInstrumentModulators(*track, state);
 }
 } // namespace CorvaneStore

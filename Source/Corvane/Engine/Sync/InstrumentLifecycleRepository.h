@@ -1,5 +1,12 @@
 #pragma once
 
+#include <memory>
+
+namespace juce
+{
+class AudioPluginInstance;
+}
+
 class HostAudioProcessor;
 class Track;
 
@@ -9,11 +16,13 @@ struct SyncProgress;
 struct TrackState;
 class StateStoreSync;
 
-// Makes each track's instrument follow the store: a built-in instrument is
-// replaced when its id changes and takes the stored state only when it
-// differs; a hosted instrument is created when its plug-in path changes.
-// Slow work is done before the engine lock, which covers only the swap; the
-// replaced instrument is released after the lock.
+// Makes each track's instruments follow the store: a hosted instrument is
+// created when its plug-in path changes, a built-in one when its id changes,
+// both installed through the engine's installation calls; a kept instrument
+// takes the stored state only when it differs. The identity last acted on is
+// remembered also when building failed, so a failure is not retried on every
+// change. The instrument modulators are bound to whatever instrument the
+// track then has.
 class InstrumentLifecycleRepository
 {
 public:
@@ -25,6 +34,12 @@ public:
     void forceRebindInstrumentModulators(Track* track, const TrackState& state);
 
 private:
+    void syncPluginInstrument(Track& track, const TrackState& state, const SyncProgress& progress);
+    void syncInternalInstrument(Track& track, const TrackState& state);
+    void syncInstrumentModulators(Track& track, const TrackState& state);
+    void clearInstrumentModulation(Track& track);
+    void installHostedInstance(const TrackState& state, std::unique_ptr<juce::AudioPluginInstance> instance);
+
     HostAudioProcessor& engine;
     StateStoreSync& sync;
 };
