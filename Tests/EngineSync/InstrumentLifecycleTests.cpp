@@ -2,6 +2,8 @@
 
 #include "Corvane/Devices/Effects/InternalEffectRegistry.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentProcessor.h"
+#include "Corvane/Engine/BeatsEngine.h"
+#include "Corvane/Engine/Sync/BeatsKitLoading.h"
 #include "Corvane/Engine/Sync/JsonEquals.h"
 
 using namespace CorvaneStore;
@@ -178,5 +180,82 @@ TEST_F(InstrumentLifecycleFixture, InstrumentModulatorsBindOnlyWhenListOrTargetC
     track(1).internalInstrumentId = {};
     apply();
     EXPECT_EQ(engineTrack(1).instrumentModulationOwner, &engineTrack(1));
+}
+} // namespace
+
+namespace
+{
+// A beats track gets a drum machine while it is one, prepared and holding a
+// kit (the first one found when the track names none); another type removes it.
+TEST_F(InstrumentLifecycleFixture, BeatsTrackHasADrumMachineOnlyWhileItIsOne)
+{
+    track(1).type = TrackState::Type::Beats;
+    apply();
+    auto* beats = engineTrack(1).beatsEngine.get();
+    ASSERT_NE(beats, nullptr);
+    EXPECT_EQ(beats->getSampleRate(), rate);
+    EXPECT_GE(beats->getDrumCount(), 1);
+    apply();
+    EXPECT_EQ(engineTrack(1).beatsEngine.get(), beats);
+
+    track(1).beatsKitName = "No Such Kit";
+    apply();
+    EXPECT_EQ(log.count("[StateStoreSync][Beats] load existing kit='No Such Kit' loaded=false"), 1);
+
+    track(2).type = TrackState::Type::Beats;
+    track(2).beatsKitName = "No Such Kit";
+    apply();
+    EXPECT_EQ(log.count("[StateStoreSync][Beats] init load kit='No Such Kit' loaded=false"), 1);
+
+    track(1).type = TrackState::Type::Instrument;
+    apply();
+    EXPECT_EQ(engineTrack(1).beatsEngine, nullptr);
+    EXPECT_NE(engineTrack(2).beatsEngine, nullptr);
+}
+
+// A kit's instruments become the engine's rows: level, pan, pitch, trigger
+// note (36 up when the kit gives none), velocity layers with the samples
+// read relative to the kit folder; unreadable files are left out and the
+// rows past the kit are emptied.
+TEST(BeatsKitLoading, KitInstrumentsBecomeRowsWithTheirLayers)
+{
+    const auto folder = SyncTest::tempFolder();
+    SyncTest::writeConstantWav(folder.getChildFile("kick.wav"), 0.5f, 4800, rate);
+    SyncTest::writeConstantWav(folder.getChildFile("kick_hard.wav"), 0.9f, 2400, rate);
+    Corvane::DrumKit kit;
+    kit.name = "Test Kit";
+    kit.folder = folder.getFullPathName();
+    kit.volumes = {0.7f, 0.5f};
+    kit.pans = {-0.5f, 0.25f};
+    kit.pitches = {2.0f, 0.0f};
+    kit.notes = {38, -1};
+    kit.layers = {{{0.0f, {"kick.wav", "missing.wav"}}, {0.8f, {"kick_hard.wav"}}},
+                  {{0.0f, {"missing.wav"}}}};
+
+    BeatsEngine beats;
+    beats.prepareToPlay(rate, 256);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto stale = beats.rowAt(5);
+    stale.gain = 0.1f;
+    beats.setRow(5, stale);
+    loadKitIntoBeatsEngine(beats, kit, formats);
+
+    EXPECT_EQ(beats.getDrumCount(), 2);
+    const auto& first = beats.rowAt(0);
+    EXPECT_FLOAT_EQ(first.gain, 0.7f);
+    EXPECT_FLOAT_EQ(first.pan, -0.5f);
+    EXPECT_FLOAT_EQ(first.pitch, 2.0f);
+    EXPECT_EQ(first.triggerNote, 38);
+    ASSERT_EQ(first.layers.size(), 2u);
+    ASSERT_EQ(first.layers[0].variants.size(), 1u);
+    EXPECT_EQ(first.layers[0].variants[0].buffer->getNumSamples(), 4800);
+    EXPECT_NEAR(first.layers[0].variants[0].buffer->getSample(0, 100), 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(first.layers[1].minimumVelocity, 0.8f);
+    EXPECT_EQ(first.layers[1].variants[0].buffer->getNumSamples(), 2400);
+    EXPECT_EQ(beats.rowAt(1).triggerNote, 37);
+    EXPECT_TRUE(beats.rowAt(1).layers.empty());
+    EXPECT_FLOAT_EQ(beats.rowAt(5).gain, 1.0f);
+    folder.deleteRecursively();
 }
 } // namespace

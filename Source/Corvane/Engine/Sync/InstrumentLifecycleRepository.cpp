@@ -4,11 +4,13 @@
 #include "Corvane/Devices/Effects/InternalEffectProcessor.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentProcessor.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentRegistry.h"
+#include "Corvane/Engine/BeatsEngine.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/Sync/HostedPluginCreation.h"
 #include "Corvane/Engine/Sync/JsonEquals.h"
 #include "Corvane/Engine/Sync/ModulatorSlotBinding.h"
 #include "Corvane/Engine/Sync/StateStoreSync.h"
+#include "Corvane/Music/DrumKits/DrumKits.h"
 #include "Corvane/Store/TrackState.h"
 
 namespace CorvaneStore
@@ -44,6 +46,7 @@ void rebindInstrumentModulators(Track& track)
 InstrumentLifecycleRepository::InstrumentLifecycleRepository(HostAudioProcessor& e, StateStoreSync& s)
     : engine(e), sync(s)
 {
+    sampleFormats.registerBasicFormats();
 }
 
 void InstrumentLifecycleRepository::syncTrackInstruments(Track* track, const TrackState& state,
@@ -57,6 +60,7 @@ void InstrumentLifecycleRepository::syncTrackInstruments(Track* track, const Tra
         syncPluginInstrument(*track, state, progress);
     syncInternalInstrument(*track, state);
     syncInstrumentModulators(*track, state);
+    syncBeatsEngine(*track, state);
 }
 
 void InstrumentLifecycleRepository::clearInstrumentModulation(Track& track)
@@ -191,6 +195,62 @@ void InstrumentLifecycleRepository::syncInstrumentModulators(Track& track, const
     track.instrumentModulatorSlots = slots;
     rebindInstrumentModulators(track);
     track.instrumentModulationOwner = target;
+}
+
+bool InstrumentLifecycleRepository::loadKit(BeatsEngine& beats, const juce::String& name)
+{
+    const auto* kit = kitLibrary.find(name);
+    if (kit == nullptr)
+        return false;
+    loadKitIntoBeatsEngine(beats, *kit, sampleFormats);
+    loadedKits[&beats] = kit->name;
+    return true;
+}
+
+void InstrumentLifecycleRepository::syncBeatsEngine(Track& track, const TrackState& state)
+{
+    if (state.type != TrackState::Type::Beats)
+    {
+        if (track.beatsEngine == nullptr)
+            return;
+        std::unique_ptr<BeatsEngine> old;
+        {
+            const juce::ScopedLock lock(engine.engineMutex);
+            old = std::move(track.beatsEngine);
+        }
+        loadedKits.erase(old.get());
+        return;
+    }
+
+    const auto& kitName = state.beatsKitName;
+    auto logLoad = [](const char* what, const juce::String& kit, bool loaded)
+    {
+        juce::Logger::writeToLog(juce::String("[StateStoreSync][Beats] ") + what + "='" + kit +
+                                 "' loaded=" + (loaded ? "true" : "false"));
+    };
+    if (auto* beats = track.beatsEngine.get())
+    {
+        const auto loaded = loadedKits.find(beats);
+        if (kitName.isNotEmpty() &&
+            (loaded == loadedKits.end() || loaded->second != Corvane::canonicalDrumKitName(kitName)))
+            logLoad("load existing kit", kitName, loadKit(*beats, kitName));
+        return;
+    }
+
+    auto beats = std::make_unique<BeatsEngine>();
+    beats->prepareToPlay(engine.currentSampleRate.load(), std::max(engine.maxBlockSize.load(), 1));
+    if (kitName.isNotEmpty())
+        logLoad("init load kit", kitName, loadKit(*beats, kitName));
+    else if (!kitLibrary.kits().empty())
+        loadKit(*beats, kitLibrary.kits().front().name);
+    beats->onChanged = [this] { engine.publishEngineGraph(); };
+    std::unique_ptr<BeatsEngine> old;
+    {
+        const juce::ScopedLock lock(engine.engineMutex);
+        old = std::exchange(track.beatsEngine, std::move(beats));
+    }
+    if (old != nullptr)
+        loadedKits.erase(old.get());
 }
 
 void InstrumentLifecycleRepository::forceRebindInstrumentModulators(Track* track, const TrackState& state)

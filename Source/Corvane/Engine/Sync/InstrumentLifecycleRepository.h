@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Corvane/Engine/Sync/BeatsKitLoading.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <map>
 #include <memory>
 
 namespace juce
@@ -7,6 +12,7 @@ namespace juce
 class AudioPluginInstance;
 }
 
+class BeatsEngine;
 class HostAudioProcessor;
 class Track;
 
@@ -37,10 +43,16 @@ private:
     void syncPluginInstrument(Track& track, const TrackState& state, const SyncProgress& progress);
     void syncInternalInstrument(Track& track, const TrackState& state);
     void syncInstrumentModulators(Track& track, const TrackState& state);
+    void syncBeatsEngine(Track& track, const TrackState& state);
+    bool loadKit(BeatsEngine& beats, const juce::String& name);
     void clearInstrumentModulation(Track& track);
     void installHostedInstance(const TrackState& state, std::unique_ptr<juce::AudioPluginInstance> instance);
 
     HostAudioProcessor& engine;
     StateStoreSync& sync;
+    BeatsKitLibrary kitLibrary;
+    juce::AudioFormatManager sampleFormats;
+    // The kit each beats engine was last given (the engine keeps no name).
+    std::map<const BeatsEngine*, juce::String> loadedKits;
 };
 } // namespace CorvaneStore
