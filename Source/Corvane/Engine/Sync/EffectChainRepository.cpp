@@ -183,9 +183,12 @@ EffectChainRepository::buildReplacement(const EffectSlot& old, const EffectSlotS
     record.modulatorsBound = false;
     slot->isInternal = state.isInternal;
     slot->internalPluginId = state.internalPluginId;
+    // The slot names its plug-in even when the load fails.
+    slot->description = old.description;
 
     if (state.isInternal)
     {
+        slot->description.fileOrIdentifier = {};
         record.loadedPath = {};
         Corvane::registerAllInternalEffects();
         if (auto processor = Corvane::createInternalEffectProcessor(state.internalPluginId))
@@ -205,6 +208,7 @@ EffectChainRepository::buildReplacement(const EffectSlot& old, const EffectSlotS
     {
         if (state.pluginPath.isEmpty())
         {
+            slot->description = {};
             record.loadedPath = {};
             record.loadFailed = false;
             record.loadError = {};
@@ -217,8 +221,14 @@ EffectChainRepository::buildReplacement(const EffectSlot& old, const EffectSlotS
             auto instance = Corvane::createHostedPluginInstance(sync.getFormatManager(), state.pluginPath,
                                                                 state.pluginUniqueId, error);
             record.loadedPath = state.pluginPath;
+            slot->description = {};
+            slot->description.name =
+                state.name.isNotEmpty() ? state.name : pluginDisplayName(state.pluginPath);
+            slot->description.fileOrIdentifier = state.pluginPath;
             if (instance != nullptr)
             {
+                slot->description = instance->getPluginDescription();
+                slot->description.fileOrIdentifier = state.pluginPath;
                 instance->setPlayHead(&engine);
                 Corvane::restorePluginStateBase64(instance.get(), state.pluginStateBase64);
                 Corvane::PluginInstanceLifecycle::noteCreated(instance.get());
@@ -364,6 +374,7 @@ bool EffectChainRepository::syncChain(Chain& chain, const std::vector<EffectSlot
                 slot->uid = state.uid.isNotEmpty() ? state.uid : Corvane::newEngineUid();
             slot->name = state.name;
             record.colour = state.color;
+            slot->colour = state.color;
             if (!sameFloat(record.mixSent, state.mixLevel) &&
                 engine.commandChannel.enqueue(
                     Corvane::SetEffectSlotMix{chain.key, slot->serial, state.mixLevel}))
@@ -374,6 +385,7 @@ bool EffectChainRepository::syncChain(Chain& chain, const std::vector<EffectSlot
             slot->mute.store(state.mute);
             slot->solo.store(state.solo);
             record.iconFileName = state.iconFileName;
+            slot->iconFileName = state.iconFileName;
             const auto sidechain =
                 state.sidechainSourceTrackId != 0 ? sync.idMap().toEngine(state.sidechainSourceTrackId) : 0;
             if (slot->sidechainSourceId != sidechain || slot->sidechainInputName != state.sidechainInputName)
@@ -389,6 +401,8 @@ bool EffectChainRepository::syncChain(Chain& chain, const std::vector<EffectSlot
                     pendingPrepare.push_back(slot);
             }
             record.modulatorsPanelOpen = state.modulatorsPanelOpen;
+            slot->modulatorsPanelOpen = state.modulatorsPanelOpen;
+            slot->modulatorSlots = state.modulatorSlots;
             // The loader restores this path's plug-in into the slot itself.
             if (pending && !state.isInternal && state.pluginPath.isNotEmpty() && record.loadedPath.isEmpty())
                 record.loadedPath = state.pluginPath;

@@ -169,6 +169,7 @@ void MidiEffectChainRepository::syncTrackMidiEffects(Track* track, const TrackSt
                     auto& record = recordFor(taken.get());
                     record = {};
                     record.colour = s.color;
+                    taken->colour = s.color;
                     if (s.pluginPath.isEmpty())
                     {
                         taken->builtIn = true;
@@ -295,6 +296,7 @@ void MidiEffectChainRepository::syncTrackMidiEffects(Track* track, const TrackSt
             auto& record = recordFor(slot);
             slot->name = s.name;
             record.colour = s.color;
+            slot->colour = s.color;
             slot->bypass.store(s.bypass);
             slot->solo.store(s.solo);
             if (slot->builtIn && slot->internalProcessor != nullptr)
