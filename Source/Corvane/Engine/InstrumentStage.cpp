@@ -231,7 +231,8 @@ void routeHostedAuxOutputs(const TrackRenderJob& job, const juce::AudioBuffer<fl
         const auto& bus = track.instrumentAuxBuses[static_cast<size_t>(i)];
         auto& aux = scratch.aux[static_cast<size_t>(i)];
         if (request == nullptr || !request->hasConnections || bus.channelCount <= 0 || bus.firstChannel < 0 ||
-            bus.firstChannel >= wide.getNumChannels() || aux.getNumChannels() < 1 || aux.getNumSamples() < length)
+            bus.firstChannel >= wide.getNumChannels() || aux.getNumChannels() < 1 ||
+            aux.getNumSamples() < length)
             continue;
         const int copied = std::min({bus.channelCount, 2, wide.getNumChannels() - bus.firstChannel});
         for (int c = 0; c < aux.getNumChannels(); ++c)
@@ -247,7 +248,8 @@ void routeHostedAuxOutputs(const TrackRenderJob& job, const juce::AudioBuffer<fl
     }
 }
 
-void sendHostedInstrumentAuxOutputs(const TrackRenderResult& result, const TrackOutputTargets& targets) noexcept
+void sendHostedInstrumentAuxOutputs(const TrackRenderResult& result,
+                                    const TrackOutputTargets& targets) noexcept
 {
     if (result.track == nullptr || result.scratch == nullptr || result.track->instrument == nullptr ||
         targets.graph == nullptr)

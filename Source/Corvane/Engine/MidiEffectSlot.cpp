@@ -34,7 +34,8 @@ int effectiveLength(int blockSize) noexcept
 }
 } // namespace
 
-void MidiEffectSlot::preparePluginInstance(juce::AudioPluginInstance& instance, int blockSize, double sampleRate)
+void MidiEffectSlot::preparePluginInstance(juce::AudioPluginInstance& instance, int blockSize,
+                                           double sampleRate)
 {
     const int length = effectiveLength(blockSize);
     instance.setPlayConfigDetails(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(),
@@ -48,7 +49,8 @@ void MidiEffectSlot::preparePlugin(int blockSize, double sampleRate)
         return;
     preparePluginInstance(*plugin, blockSize, sampleRate);
     const int length = effectiveLength(blockSize);
-    const int channels = std::max({plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels(), 0});
+    const int channels =
+        std::max({plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels(), 0});
     if (scratchAudio.getNumChannels() != channels || scratchAudio.getNumSamples() != length)
     {
         scratchAudio.setSize(channels, length);
@@ -92,8 +94,8 @@ void MidiEffectSlot::reset(int mode, int blockSize) noexcept
     if (internalProcessor != nullptr)
         internalProcessor->reset();
     if (plugin != nullptr && !crashed.load(std::memory_order_relaxed))
-        Corvane::PluginCallGuard::callProtected([](void* p) { static_cast<juce::AudioPluginInstance*>(p)->reset(); },
-                                                plugin);
+        Corvane::PluginCallGuard::callProtected(
+            [](void* p) { static_cast<juce::AudioPluginInstance*>(p)->reset(); }, plugin);
     activityMonitor.reset();
 }
 
@@ -118,8 +120,8 @@ void MidiEffectSlot::flushNotes(bool useAllNotesOff, int blockSize) noexcept
                 pluginFlushMidi.addEvent(juce::MidiMessage::controllerEvent(channel, 121, 0), 0);
             }
             const int n = std::min(std::max(1, std::min(blockSize, 64)), scratchAudio.getNumSamples());
-            juce::AudioBuffer<float> audio(scratchAudio.getArrayOfWritePointers(), scratchAudio.getNumChannels(),
-                                           std::max(n, 0));
+            juce::AudioBuffer<float> audio(scratchAudio.getArrayOfWritePointers(),
+                                           scratchAudio.getNumChannels(), std::max(n, 0));
             audio.clear();
             if (!Corvane::PluginCallGuard::processBlockGuarded(*plugin, audio, pluginFlushMidi))
                 crashed.store(true, std::memory_order_release);
@@ -131,7 +133,8 @@ void MidiEffectSlot::flushNotes(bool useAllNotesOff, int blockSize) noexcept
 
 bool MidiEffectSlot::processHosted(juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    if (plugin == nullptr || crashed.load(std::memory_order_relaxed) || disabled.load(std::memory_order_relaxed))
+    if (plugin == nullptr || crashed.load(std::memory_order_relaxed) ||
+        disabled.load(std::memory_order_relaxed))
         return false;
     const int n = std::min(numSamples, scratchAudio.getNumSamples());
     juce::AudioBuffer<float> audio(scratchAudio.getArrayOfWritePointers(), scratchAudio.getNumChannels(),

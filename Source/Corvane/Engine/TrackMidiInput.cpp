@@ -87,7 +87,9 @@ void processTrackMidiInput(HostAudioProcessor& engine, const TrackRenderJob& job
             sendNoteOffsForTable(midi, state.pendingNoteOffs, 0);
             state.pendingNoteOffs.clear();
             state.pendingNoteOffsArmed =
-                context.rolling != 0 && (scratch.resetFlag || context.relocated != 0) && launcherActive(job) ? 1 : 0;
+                context.rolling != 0 && (scratch.resetFlag || context.relocated != 0) && launcherActive(job)
+                    ? 1
+                    : 0;
         }
         if (decision.sendChannelReset)
             addChannelPanic(midi, 0, true, spared);
@@ -112,7 +114,8 @@ void processTrackMidiInput(HostAudioProcessor& engine, const TrackRenderJob& job
             {
                 if (!MidiCaptureRing::isCapturedKind(metadata.data, metadata.numBytes))
                     continue;
-                const double beats = context.startBeats + std::clamp(metadata.samplePosition, 0, std::max(n - 1, 0)) * span;
+                const double beats =
+                    context.startBeats + std::clamp(metadata.samplePosition, 0, std::max(n - 1, 0)) * span;
                 state.captureRing.write(MidiCaptureRing::pack(metadata.data, metadata.numBytes), beats);
             }
         }
@@ -201,8 +204,8 @@ void playClipNotes(HostAudioProcessor& engine, const TrackRenderJob& job, int fo
 
     // The clip launcher plays this track's notes while it is active; it
     // says when the clip notes stop and when they take over again.
-    const auto launcher = arbitrateLauncherPlayback(track.launcherState, launcherActive(job), context.offline != 0,
-                                                    midi);
+    const auto launcher =
+        arbitrateLauncherPlayback(track.launcherState, launcherActive(job), context.offline != 0, midi);
     if ((launcher & launcherPlayArrangement) == 0)
     {
         if ((launcher & launcherSilenceArrangement) != 0)
@@ -301,7 +304,8 @@ void assembleTrackMidiAfterEffects(const TrackRenderJob& job) noexcept
     {
         auto& assembled = scratch.effectMidi;
         assembled.clear();
-        sendNoteOffsForTable(assembled, state.clipNotes, 0, scratch.noteStopSoft != 0 ? &state.liveNotes : nullptr);
+        sendNoteOffsForTable(assembled, state.clipNotes, 0,
+                             scratch.noteStopSoft != 0 ? &state.liveNotes : nullptr);
         addChannelPanic(assembled, 0, true, scratch.noteStopSpared);
         assembled.addEvents(scratch.trackMidi, 0, -1, 0);
         scratch.trackMidi.swapWith(assembled);

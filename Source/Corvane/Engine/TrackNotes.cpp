@@ -29,11 +29,12 @@ void collectTrackNotes(Track& track, juce::MidiMessageSequence& notes, juce::Mid
     {
         if (clip == nullptr || clip->type != 0 || clip->launcherScene >= 0 || clip->renderedAudio != nullptr)
             continue;
-        const auto& source = track.previewNotesOverrideClipId != 0 && track.previewNotesOverrideClipId == clip->uniqueId
-                                 ? track.previewNotesOverride
-                                 : clip->notes;
-        Corvane::placeClipNotes(source, tempo, notes, clip->startBeat, clip->contentStartOffset, clip->lengthBeats,
-                                clip->loopLengthBeats);
+        const auto& source =
+            track.previewNotesOverrideClipId != 0 && track.previewNotesOverrideClipId == clip->uniqueId
+                ? track.previewNotesOverride
+                : clip->notes;
+        Corvane::placeClipNotes(source, tempo, notes, clip->startBeat, clip->contentStartOffset,
+                                clip->lengthBeats, clip->loopLengthBeats);
         Corvane::placeSustainedNotes(source, Corvane::findSustainPedalLane(clip->clipAutomationLanes), tempo,
                                      sustained, clip->startBeat, clip->contentStartOffset, clip->lengthBeats,
                                      clip->loopLengthBeats);
@@ -63,7 +64,8 @@ void Track::replacePlaybackNotes(juce::MidiMessageSequence notes, juce::MidiMess
     payload->notes = notes;
 
     auto events = payload->noteEvents.events;
-    const auto hash = Corvane::playbackNotesFingerprint(notes, payload->wrappedNotes, loopWindowStart, loopWindowEnd);
+    const auto hash =
+        Corvane::playbackNotesFingerprint(notes, payload->wrappedNotes, loopWindowStart, loopWindowEnd);
     const auto oldHash = std::exchange(notesHash, hash);
     std::vector<NoteEvent> oldEvents;
     {
@@ -103,8 +105,8 @@ void Track::rebuildNotesFromContent(const Corvane::TempoMap& tempoMap)
     const auto window = Corvane::applyMidiPlaybackOffset(notes, offset, wrapped, start, end);
     if (sustained.getNumEvents() > 0)
         Corvane::applyMidiPlaybackOffset(sustained, offset, wrappedSustained, start, end);
-    replacePlaybackNotes(std::move(notes), std::move(wrapped), std::move(sustained), std::move(wrappedSustained),
-                         offset * 0.001, window.first, window.second);
+    replacePlaybackNotes(std::move(notes), std::move(wrapped), std::move(sustained),
+                         std::move(wrappedSustained), offset * 0.001, window.first, window.second);
 }
 
 void Track::rebuildNotesWithPlayers(const Corvane::TempoMap& tempoMap)
@@ -132,8 +134,8 @@ std::int32_t Track::getMidiPlaybackOffsetMs()
     return midiPlaybackOffsetMs;
 }
 
-void Track::setMidiPlaybackTiming(std::int32_t offsetMs, const Corvane::TempoMap& tempoMap, double loopStartSeconds,
-                                  double loopEndSeconds)
+void Track::setMidiPlaybackTiming(std::int32_t offsetMs, const Corvane::TempoMap& tempoMap,
+                                  double loopStartSeconds, double loopEndSeconds)
 {
     {
         const juce::SpinLock::ScopedLockType scoped(contentsLock);
@@ -204,9 +206,8 @@ std::shared_ptr<const TrackRenderIsolation> finishIsolation(std::shared_ptr<Clip
 }
 } // namespace
 
-std::shared_ptr<const TrackRenderIsolation> Track::makeRenderIsolation(std::int64_t clipId,
-                                                                       const Corvane::TempoMap& tempoMap,
-                                                                       double lengthBeats)
+std::shared_ptr<const TrackRenderIsolation>
+Track::makeRenderIsolation(std::int64_t clipId, const Corvane::TempoMap& tempoMap, double lengthBeats)
 {
     Corvane::RtSanity::check("Track::makeRenderIsolation");
     auto snapshot = std::make_shared<ClipSnapshot>();
@@ -233,7 +234,8 @@ std::shared_ptr<const TrackRenderIsolation> Track::makeRenderIsolation(std::int6
             entry.renderedAudioSampleRate = found->renderedAudioSampleRate;
         }
         if (!found->clipAutomationLanes.empty())
-            entry.clipAutomation = std::make_shared<const std::vector<AutomationLane>>(found->clipAutomationLanes);
+            entry.clipAutomation =
+                std::make_shared<const std::vector<AutomationLane>>(found->clipAutomationLanes);
         if (lengthBeats > 0.0)
             entry.lengthBeats = lengthBeats;
         raiseClipSnapshotFlags(*snapshot, entry);
@@ -247,8 +249,8 @@ std::shared_ptr<const TrackRenderIsolation> Track::makeRenderIsolation(std::int6
     return finishIsolation(std::move(snapshot), std::move(notes), offset);
 }
 
-std::shared_ptr<const TrackRenderIsolation> Track::makeLauncherSlotRenderIsolation(std::int64_t clipId, bool loop,
-                                                                                   const Corvane::TempoMap& tempoMap)
+std::shared_ptr<const TrackRenderIsolation>
+Track::makeLauncherSlotRenderIsolation(std::int64_t clipId, bool loop, const Corvane::TempoMap& tempoMap)
 {
     Corvane::RtSanity::check("Track::makeLauncherSlotRenderIsolation");
     auto snapshot = std::make_shared<ClipSnapshot>();
@@ -265,9 +267,10 @@ std::shared_ptr<const TrackRenderIsolation> Track::makeLauncherSlotRenderIsolati
             }
         if (found == nullptr)
             return {};
-        const double cycle = found->loopLengthBeats >= 0.0625 && found->loopLengthBeats + 1e-9 < found->lengthBeats
-                                 ? found->loopLengthBeats
-                                 : found->lengthBeats;
+        const double cycle =
+            found->loopLengthBeats >= 0.0625 && found->loopLengthBeats + 1e-9 < found->lengthBeats
+                ? found->loopLengthBeats
+                : found->lengthBeats;
         if (!(cycle > 0.0))
             return {};
         offset = midiPlaybackOffsetMs;
@@ -291,8 +294,8 @@ std::shared_ptr<const TrackRenderIsolation> Track::makeLauncherSlotRenderIsolati
         raiseClipSnapshotFlags(*snapshot, entry);
         snapshot->endBeat = entry.lengthBeats;
         if (found->type == 0)
-            Corvane::placeClipNotes(found->notes, tempoMap, notes, 0.0, entry.contentStartOffset, entry.lengthBeats,
-                                    loop ? cycle : 0.0);
+            Corvane::placeClipNotes(found->notes, tempoMap, notes, 0.0, entry.contentStartOffset,
+                                    entry.lengthBeats, loop ? cycle : 0.0);
         snapshot->arrangementClips.push_back(std::move(entry));
     }
     return finishIsolation(std::move(snapshot), std::move(notes), offset);

@@ -10,8 +10,8 @@ void TrackRenderScratch::setSize(TrackRenderScratch& area, std::uint32_t channel
     area.wide.setSize(bufferChannels, length, false, true, true);
     area.main.setSize(std::max(2, static_cast<int>(channelCount)), length, false, true, true);
     area.fade.setSize(2, length, false, true, true);
-    area.instrument.setSize(std::max(2, static_cast<int>(std::max(channelCount, wideChannelCount))), length, false,
-                            true, true);
+    area.instrument.setSize(std::max(2, static_cast<int>(std::max(channelCount, wideChannelCount))), length,
+                            false, true, true);
     for (auto& aux : area.aux)
         aux.setSize(2, wideChannelCount > 2 ? length : 0, false, true, true);
     area.trackMidi.ensureSize(midiBytes);
