@@ -35,6 +35,9 @@ struct LoopStateManager
     // editorMode values.
     static constexpr std::uint8_t modeEnded = 0;
     static constexpr std::uint8_t modeIdle = 1;
+    static constexpr std::uint8_t modeMidiClip = 2;
+    static constexpr std::uint8_t modeSampleClip = 3;
+    static constexpr std::uint8_t modeRangeClip = 4;
     static constexpr std::uint8_t modeNoOwningClip = 5;
 
     // Message thread: the range of the staged preview, or the song's loop
@@ -44,6 +47,25 @@ struct LoopStateManager
         startSeconds.store(start);
         endSeconds.store(end);
     }
+
+    // Message thread: stage a preview. The payload is published before the
+    // fields that make the audio thread use it; a payload that cannot be made
+    // leaves the staged preview as it was. Clip id 0 is a browser preview.
+    void startMidiPreview(const juce::MidiMessageSequence& sequence, std::int64_t clipId, double start,
+                          double end);
+    void startSamplePreview(const juce::AudioBuffer<float>& buffer, std::int64_t clipId, double start,
+                            double end, double sampleRate, float gain, double fadeInSeconds,
+                            double fadeOutSeconds, float fadeInCurve, float fadeOutCurve);
+    void startContentRangePreview(std::int64_t clipId, double start, double end) noexcept;
+    // Payloads are cleared before the flags.
+    void stopPreview();
+    void resetToRange(double start, double end);
+    // Republishes the sample payload when a value differs; false when nothing was published.
+    bool updateSamplePreviewShape(float gain, double fadeInSeconds, double fadeOutSeconds, float fadeInCurve,
+                                  float fadeOutCurve);
+    void setSamplePreviewGain(float gain);
+    void setTimelineOffset(std::int64_t clipId, double offsetBeats) noexcept;
+    void setEditorMode(std::uint8_t mode, std::int64_t owner) noexcept;
 
     // Whether a content preview owns the transport.
     bool ownsTransport() const noexcept { return previewActive.load() == 1 && previewKind.load() != 0; }

@@ -372,7 +372,7 @@ void StateStoreSync::syncMasterValues(const AppState& state, bool loading)
             start = engine.tempoMap.beatsToSeconds(g.loopStartBeat);
             end = g.loopEndBeat < 0.0 ? -1.0 : engine.tempoMap.beatsToSeconds(g.loopEndBeat);
         }
-        engine.loopState.setRange(start, end);
+        engine.loopState.resetToRange(start, end);
     }
 
     engine.metronomeEnabled.exchange(g.metronomeEnabled);
