@@ -546,3 +546,80 @@ TEST(MidiRecordingCapture, OnlyRecordableMessagesAndFilteredDevicesReachTheRing)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ((got[0].message >> 8) & 0xFF, 52u);
 }
+
+TEST(LauncherTakeEngine, TransportStopsRoundToWholeBeatsAndBarLengthsAndStopsScheduleTheEnd)
+{
+    // Recorded beats at the transport stop -> the take's length (0: ended
+    // without a result). 50 blocks of 480 samples per beat.
+    struct Case
+    {
+        int blocks;
+        double expectedLength;
+    };
+    for (const auto& c : {Case{120, 2.0}, Case{126, 3.0}, Case{15, 1.0}, Case{2, 0.0}})
+    {
+        TakeEngine fixture;
+        auto& engine = fixture.engine;
+        auto* take = engine.launcherTakeAt(3);
+        take->prepareMidi(0, 0, true, 0.25);
+        engine.play();
+        fixture.render(10);
+        auto command = fixture.record(4, 920, 3);
+        command.quantize = 0;
+        ASSERT_TRUE(engine.launcherSchedulerState->postCommand(command));
+        fixture.render(c.blocks);
+        engine.stop();
+        fixture.render(4);
+        const auto events = fixture.takeEvents();
+        if (c.expectedLength == 0.0)
+        {
+            ASSERT_EQ(events.size(), 1u) << c.blocks;
+            EXPECT_EQ(events[0].kind, 4);
+            continue;
+        }
+        ASSERT_EQ(events.size(), 2u) << c.blocks;
+        EXPECT_EQ(events[0].kind, 2);
+        EXPECT_EQ(events[0].loopBeats, c.expectedLength) << c.blocks;
+        EXPECT_EQ(events[1].kind, 3);
+        // Launched when done: the new clip plays when the transport starts again.
+        EXPECT_EQ(engine.trackSlots[0]->launcherState.resumeClipId, 920);
+    }
+
+    // Two bars from beat 6 in 4/4 end at beat 14; stop commands only ever
+    // move a scheduled end earlier, and a quantised one lands at least 1/16
+    // beat after the start.
+    TakeEngine fixture;
+    auto& engine = fixture.engine;
+    auto* take = engine.launcherTakeAt(0);
+    take->prepareMidi(0, 2, false, 0.25);
+    engine.play();
+    fixture.render(300); // beat 6
+    auto command = fixture.record(4, 921, 0);
+    command.quantize = 0;
+    ASSERT_TRUE(engine.launcherSchedulerState->postCommand(command));
+    fixture.render(1);
+    ASSERT_EQ(take->getState(), LauncherTake::recording);
+    EXPECT_EQ(take->startBeat, 6.0);
+    EXPECT_TRUE(take->endScheduled);
+    EXPECT_EQ(take->endBeat, 14.0);
+    ASSERT_TRUE(engine.launcherSchedulerState->postCommand(fixture.record(5, 921, 0))); // bar: 8
+    fixture.render(1);
+    EXPECT_EQ(take->endBeat, 8.0);
+    auto later = fixture.record(5, 921, 0);
+    later.quantize = 2; // every four bars: 16, later than 8
+    ASSERT_TRUE(engine.launcherSchedulerState->postCommand(later));
+    fixture.render(24); // beat 6.52
+    EXPECT_EQ(take->endBeat, 8.0);
+    auto now = fixture.record(5, 921, 0);
+    now.quantize = 0;
+    ASSERT_TRUE(engine.launcherSchedulerState->postCommand(now)); // earlier: at once
+    fixture.render(1);
+    EXPECT_NEAR(take->endBeat, 6.52, 1e-9);
+    EXPECT_EQ(take->getState(), LauncherTake::finishing);
+    fixture.render(3);
+    const auto events = fixture.takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, 2);
+    EXPECT_NEAR(events[0].loopBeats, 0.52, 1e-9);
+    EXPECT_EQ(events[1].kind, 3);
+}
