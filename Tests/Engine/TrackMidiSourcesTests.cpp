@@ -97,7 +97,8 @@ TEST(TrackMidiSources, NotesPreviewPlaysItsSequenceOnThePreviewTrack)
     payload->sequence.addEvent(
         juce::MidiMessage::noteOn(1, 80, static_cast<juce::uint8>(100)).withTimeStamp(0.25));
     payload->sequence.addEvent(juce::MidiMessage::noteOff(1, 80).withTimeStamp(0.4));
-    payload->sequence.addEvent(juce::MidiMessage::noteOn(1, 81, static_cast<juce::uint8>(100)).withTimeStamp(0.45));
+    payload->sequence.addEvent(
+        juce::MidiMessage::noteOn(1, 81, static_cast<juce::uint8>(100)).withTimeStamp(0.45));
     payload->sequence.addEvent(juce::MidiMessage::noteOff(1, 81).withTimeStamp(0.6));
     payload->sequence.updateMatchedPairs();
     engine.loopState.midiPayload.publish(payload, engine.loopState.blockCounter);
@@ -208,5 +209,31 @@ TEST(TrackMidiSources, InputTrimRampsTheInputBeforeItIsUsed)
     runBlock();
     EXPECT_NEAR(engine.listenBuffer.getSample(0, 0), 0.7f * g, 1e-6);
     EXPECT_NEAR(engine.listenBuffer.getSample(1, blockSize - 1), 0.7f * g, 1e-6);
+}
+// A block cut in two by the loop end renders every track twice; the live
+// note played into that block reaches the instrument once, not per segment.
+TEST(TrackMidiSources, LiveNoteInASplitBlockPlaysOnce)
+{
+    Renderer renderer{rate, blockSize};
+    auto& engine = *renderer.engine;
+    engine.setWorkerThreadCount(0);
+    auto* sine = addInstrumentTrack(engine, 0, std::make_unique<RecordingSine>());
+    engine.publishEngineGraph();
+    engine.currentTrackIndex.store(0);
+    engine.loopState.startSeconds.store(0.0);
+    engine.loopState.endSeconds.store((96000.0 + 64.0) / rate); // inside the block from 96000
+    engine.loopEnabled.store(true);
+    playTransport(engine);
+    renderer.run(96000);
+    const int blocksBefore = sine->blockIndex;
+    engine.queueUiMidi(juce::MidiMessage::noteOn(1, 72, static_cast<juce::uint8>(100)));
+    renderer.run(blockSize);
+    ASSERT_EQ(sine->blockIndex - blocksBefore, 2); // the split block ran in two segments
+
+    int noteOns = 0;
+    for (const auto& r : sine->received)
+        if (r.message.isNoteOn() && r.message.getNoteNumber() == 72)
+            ++noteOns;
+    EXPECT_EQ(noteOns, 1);
 }
 } // namespace

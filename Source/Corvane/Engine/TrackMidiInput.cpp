@@ -106,6 +106,13 @@ void processTrackMidiInput(HostAudioProcessor& engine, const TrackRenderJob& job
     if (!live.isEmpty() && track.renderIsolation.load(std::memory_order_acquire) == nullptr)
     {
         midi.addEvents(live, 0, -1, 0);
+        // Taken once: a block cut into segments renders the track again, and
+        // routed MIDI arriving in a later segment must not bring these back.
+        const struct ClearAfter
+        {
+            juce::MidiBuffer& buffer;
+            ~ClearAfter() { buffer.clear(); }
+        } clearAfter{live};
         if (context.offline == 0 && armed && engine.recording.load(std::memory_order_relaxed))
         {
             const int n = context.numSamples;
@@ -124,8 +131,10 @@ void processTrackMidiInput(HostAudioProcessor& engine, const TrackRenderJob& job
     if (context.offline != 0)
         return;
 
+    // Live MIDI belongs to the whole block: it plays in the first segment only,
+    // like the device events below, never once per segment.
     const auto& focusedLive = io.focusedLive;
-    if (!focusedLive.isEmpty())
+    if (io.firstSegment && !focusedLive.isEmpty())
     {
         if (focused || armed)
         {
