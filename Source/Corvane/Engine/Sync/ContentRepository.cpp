@@ -1,6 +1,9 @@
 #include "Corvane/Engine/Sync/ContentRepository.h"
 
+#include "Corvane/Common/JsonEquals.h"
+#include "Corvane/Dsp/SampleEditRenderer.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
+#include "Corvane/Engine/Sync/PitchRenderHandover.h"
 #include "Corvane/Engine/Sync/StateStoreSync.h"
 #include "Corvane/Store/AppState.h"
 #include "Corvane/Store/RecordJson.h"
@@ -77,6 +80,8 @@ void fillEngineClip(const CorvaneStore::ContentState& record, TrackContent& clip
     clip.contentStartOffset = record.contentStartOffset;
     clip.loopLengthBeats = record.loopLengthBeats;
     clip.launcherScene = record.launcherScene;
+    clip.lengthIsManual = record.lengthIsManual;
+    clip.loopDisabled = record.loopDisabled;
     clip.sampleGain = record.sampleGain;
     clip.fadeInBeats = record.fadeInBeats;
     clip.fadeOutBeats = record.fadeOutBeats;
@@ -104,43 +109,131 @@ namespace
 constexpr int slotCount = HostAudioProcessor::trackSlotCount;
 }
 
-ContentRepository::ContentRepository(HostAudioProcessor& e, StateStoreSync& s) : engine(e), sync(s) {}
-
-ContentRepository::~ContentRepository() = default;
-
-std::unique_ptr<TrackContent> ContentRepository::buildClip(const ContentState& record,
-                                                           const TrackContent* old)
+ContentRepository::ContentRepository(HostAudioProcessor& e, StateStoreSync& s)
+    : engine(e), sync(s), pitchRenders(std::make_unique<PitchRenderHandover>(e))
 {
+}
+
+ContentRepository::~ContentRepository()
+{
+    // No result may reach a clip once teardown has begun.
+    pitchRenders.reset();
+}
+
+void ContentRepository::requestPitchRender(Track* track, TrackContent* clip)
+{
+    pitchRenders->requestPitchRender(track, clip);
+}
+
+int ContentRepository::settlePendingPitchRenders()
+{
+    return pitchRenders->settlePendingPitchRenders();
+}
+
+std::unique_ptr<TrackContent> ContentRepository::buildClip(const ContentState& record, TrackContent* old,
+                                                           bool& needsPitchRequest)
+{
+    needsPitchRequest = false;
     auto clip = std::make_unique<TrackContent>();
     Corvane::fillEngineClip(record, *clip);
     if (record.type == ContentType::sample)
+        fillSampleAudio(record, *clip, old, needsPitchRequest);
+    else if (record.type == ContentType::beats)
+        Corvane::parseBeatsPattern(record, clip->beats);
+    return clip;
+}
+
+void ContentRepository::fillSampleAudio(const ContentState& record, TrackContent& clip, TrackContent* old,
+                                        bool& needsPitchRequest)
+{
+    clip.sampleFilePath = record.sampleFilePath;
+    Corvane::sampleEditOpsFromVar(clip, record.sampleEditOpsData);
+    clip.slicePoints.clear();
+    if (const auto* points = record.slicePointsData.getArray())
+        for (const auto& point : *points)
+            clip.slicePoints.push_back(static_cast<std::int64_t>(static_cast<juce::int64>(point)));
+    clip.pitchEdits = record.pitchEditsData;
+    clip.sampleReverse = record.sampleReverse;
+    clip.sampleRemoveDc = record.sampleRemoveDc;
+    clip.sampleReversePolarity = record.sampleReversePolarity;
+    clip.sampleNormalize = record.sampleNormalize;
+
+    const bool plainPlayback = clip.sampleEditOps.empty() && !clip.sampleReverse && !clip.sampleRemoveDc &&
+                               !clip.sampleReversePolarity && !clip.sampleNormalize;
+
+    // The material and its edit chain are unchanged: the previous clip's
+    // decoded source and playable audio carry over, nothing is rendered.
+    if (old != nullptr && old->type == ContentType::sample && old->sampleLoaded &&
+        old->sampleFilePath == clip.sampleFilePath && old->sourceBuffer.getNumSamples() > 0 &&
+        Corvane::jsonEquals(Corvane::sampleEditOpsToVar(*old), Corvane::sampleEditOpsToVar(clip)) &&
+        old->sampleReverse == clip.sampleReverse && old->sampleRemoveDc == clip.sampleRemoveDc &&
+        old->sampleReversePolarity == clip.sampleReversePolarity &&
+        old->sampleNormalize == clip.sampleNormalize &&
+        !(clip.sampleNormalize && std::abs(old->sampleGain - clip.sampleGain) > 0.000001f))
     {
-        juce::ignoreUnused(old);
-        // Files already read are shared through the cache.
-        auto loaded = audioFiles.load(record.sampleFilePath);
-        if (loaded.buffer != nullptr)
+        // The old clip is replaced in this pass; its source moves over.
+        clip.sourceBuffer = std::move(old->sourceBuffer);
+        clip.sourceSampleRate = old->sourceSampleRate;
+        clip.sourceSampleLengthSeconds = old->sourceSampleLengthSeconds;
+        clip.sampleRate = old->sampleRate;
+        clip.sampleLengthSeconds = old->sampleLengthSeconds;
+        clip.sampleLoaded = true;
+        const bool corrected = old->prePitchSampleBuffer != nullptr;
+        if (corrected && !old->pitchRenderPending.value &&
+            Corvane::jsonEquals(old->pitchEdits, clip.pitchEdits))
         {
-            clip->sampleBuffer = std::move(loaded.buffer);
-            clip->sampleRate = loaded.sampleRate;
-            clip->sampleLengthSeconds = clip->sampleBuffer->getNumSamples() / loaded.sampleRate;
-            clip->sampleLoaded = true;
+            clip.sampleBuffer = old->sampleBuffer;
+            clip.prePitchSampleBuffer = old->prePitchSampleBuffer;
         }
         else
         {
-            clip->sampleRate = record.sampleRate;
-            clip->sampleLengthSeconds = record.sampleLengthSeconds;
-            clip->sampleLoaded = false;
-            if (record.sampleFilePath.isNotEmpty())
-                sync.reportProblem("sample:" + juce::String(record.id) + ":" + record.sampleFilePath,
-                                   "clip " + juce::String(record.id) + " names the sample '" +
-                                       record.sampleFilePath + "', which could not be read; it plays silent");
+            clip.sampleBuffer = corrected ? old->prePitchSampleBuffer : old->sampleBuffer;
+            needsPitchRequest = true;
         }
+        return;
     }
-    else if (record.type == ContentType::beats)
+
+    // Files already read are shared through the cache.
+    auto loaded = audioFiles.load(record.sampleFilePath);
+    if (loaded.buffer == nullptr)
     {
-        Corvane::parseBeatsPattern(record, clip->beats);
+        clip.sampleRate = record.sampleRate;
+        clip.sampleLengthSeconds = record.sampleLengthSeconds;
+        clip.sampleLoaded = false;
+        if (record.sampleFilePath.isNotEmpty())
+            sync.reportProblem("sample:" + juce::String(record.id) + ":" + record.sampleFilePath,
+                               "clip " + juce::String(record.id) + " names the sample '" +
+                                   record.sampleFilePath + "', which could not be read; it plays silent");
+        return;
     }
-    return clip;
+
+    clip.sourceBuffer.makeCopyOf(*loaded.buffer);
+    clip.sourceSampleRate = loaded.sampleRate;
+    clip.sourceSampleLengthSeconds = loaded.buffer->getNumSamples() / loaded.sampleRate;
+    if (plainPlayback)
+    {
+        clip.sampleBuffer = std::move(loaded.buffer);
+        clip.sampleRate = loaded.sampleRate;
+        clip.sampleLengthSeconds = clip.sourceSampleLengthSeconds;
+        clip.sampleLoaded = true;
+    }
+    else
+    {
+        juce::AudioBuffer<float> rendered;
+        double renderedRate = loaded.sampleRate;
+        double renderedSeconds = 0.0;
+        bool renderedLoaded = false;
+        Corvane::applySampleEditOps(clip.sourceBuffer, clip.sampleEditOps, clip.sampleRemoveDc,
+                                    clip.sampleNormalize, clip.sampleReversePolarity, clip.sampleReverse,
+                                    clip.sourceSampleRate, clip.sampleGain, rendered, renderedRate,
+                                    renderedSeconds, renderedLoaded);
+        if (renderedLoaded)
+            clip.sampleBuffer = std::make_shared<const juce::AudioBuffer<float>>(std::move(rendered));
+        clip.sampleRate = renderedRate;
+        clip.sampleLengthSeconds = renderedLoaded ? renderedSeconds : 0.0;
+        clip.sampleLoaded = renderedLoaded;
+    }
+    needsPitchRequest = clip.sampleLoaded;
 }
 
 void ContentRepository::syncContents(const AppState& state)
@@ -152,6 +245,7 @@ void ContentRepository::syncContents(const AppState& state)
         std::vector<std::int64_t> removals;
         std::vector<std::unique_ptr<TrackContent>> additions;
         std::vector<std::pair<TrackContent*, std::unique_ptr<TrackContent>>> replacements;
+        std::vector<TrackContent*> pitchRequests;
     };
     std::unordered_map<Track*, Change> changes;
 
@@ -213,16 +307,21 @@ void ContentRepository::syncContents(const AppState& state)
             found = entries.end();
         }
 
+        bool needsPitchRequest = false;
         if (found == entries.end())
         {
-            auto clip = buildClip(record, nullptr);
+            auto clip = buildClip(record, nullptr, needsPitchRequest);
+            if (needsPitchRequest)
+                changes[target].pitchRequests.push_back(clip.get());
             entries[id] = {target, clip.get(), &record};
             changes[target].additions.push_back(std::move(clip));
             ++stats.clipsCreated;
         }
         else
         {
-            auto clip = buildClip(record, found->second.clip);
+            auto clip = buildClip(record, found->second.clip, needsPitchRequest);
+            if (needsPitchRequest)
+                changes[target].pitchRequests.push_back(clip.get());
             auto* old = found->second.clip;
             found->second.clip = clip.get();
             found->second.record = &record;
@@ -257,7 +356,12 @@ void ContentRepository::syncContents(const AppState& state)
         ++stats.clipSnapshotsPublished;
     }
     for (auto& [track, change] : changes)
+    {
         rebuildNotes(track);
+        // Installed audio plays uncorrected until its pitch render comes back.
+        for (auto* clip : change.pitchRequests)
+            requestPitchRender(track, clip);
+    }
 
     previous = std::make_unique<AppState>(state);
 }
@@ -308,7 +412,8 @@ TrackContent* ContentRepository::createEngineContent(const ContentState& content
     auto* track = engine.trackSlots[static_cast<size_t>(content.trackIndex)].get();
     if (track == nullptr)
         return nullptr;
-    auto clip = buildClip(content, nullptr);
+    bool needsPitchRequest = false;
+    auto clip = buildClip(content, nullptr, needsPitchRequest);
     auto* raw = clip.get();
     {
         Track::ContentsLockedModifier modifier(track);
@@ -317,6 +422,8 @@ TrackContent* ContentRepository::createEngineContent(const ContentState& content
     // Not a store record: the next pass compares it by content, not identity.
     entries[content.id] = {track, raw, nullptr};
     rebuildNotes(track);
+    if (needsPitchRequest)
+        requestPitchRender(track, raw);
     return raw;
 }
 
@@ -325,7 +432,9 @@ void ContentRepository::refreshEngineContent(const ContentState& content)
     const auto found = entries.find(content.id);
     if (found == entries.end())
         return;
-    auto clip = buildClip(content, found->second.clip);
+    bool needsPitchRequest = false;
+    auto clip = buildClip(content, found->second.clip, needsPitchRequest);
+    auto* raw = clip.get();
     auto* track = found->second.track;
     {
         Track::ContentsLockedModifier modifier(track);
@@ -338,6 +447,8 @@ void ContentRepository::refreshEngineContent(const ContentState& content)
             track->contents.add(clip.release());
     }
     rebuildNotes(track);
+    if (needsPitchRequest)
+        requestPitchRender(track, raw);
 }
 
 void ContentRepository::removeEngineContent(std::int64_t id)

@@ -17,6 +17,7 @@ namespace CorvaneStore
 struct AppState;
 struct ContentState;
 class StateStoreSync;
+class PitchRenderHandover;
 
 // Keeps the engine's clips (TrackContent) in line with the store's contents:
 // clips are created, refilled, moved between tracks and removed, and each
@@ -42,6 +43,13 @@ public:
     // The track was emptied by the engine: its clips are gone.
     void forgetTrack(const Track& track);
 
+    // Background pitch renders of sample clips: asked for after fresh audio
+    // was installed; settled before an offline render so the corrected
+    // audio is in place. The hand-over's callbacks are set through pitch().
+    void requestPitchRender(Track* track, TrackContent* clip);
+    int settlePendingPitchRenders();
+    PitchRenderHandover& pitch() noexcept { return *pitchRenders; }
+
 private:
     // The track's notes, and the notes of the tracks that play them, follow its clips.
     void rebuildNotes(Track* track);
@@ -52,7 +60,11 @@ private:
         const ContentState* record = nullptr;
     };
 
-    std::unique_ptr<TrackContent> buildClip(const ContentState& record, const TrackContent* previous);
+    // needsPitchRequest: the clip got audio without a correction that its plan may still ask for.
+    std::unique_ptr<TrackContent> buildClip(const ContentState& record, TrackContent* previous,
+                                            bool& needsPitchRequest);
+    void fillSampleAudio(const ContentState& record, TrackContent& clip, TrackContent* previous,
+                         bool& needsPitchRequest);
     int slotOf(const Track* track) const;
 
     HostAudioProcessor& engine;
@@ -62,6 +74,8 @@ private:
     // seen again is the same record.
     std::unique_ptr<AppState> previous;
     Corvane::SharedAudioFileCache audioFiles;
+    // Declared last: cut first on teardown, before the clips it may touch.
+    std::unique_ptr<PitchRenderHandover> pitchRenders;
 };
 } // namespace CorvaneStore
 

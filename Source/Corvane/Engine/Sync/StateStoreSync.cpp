@@ -655,6 +655,11 @@ TrackContent* StateStoreSync::findEngineContent(std::int64_t id) const
 {
     return contentRepository->findEngineContent(id);
 }
+int StateStoreSync::settlePendingPitchRenders()
+{
+    return contentRepository->settlePendingPitchRenders();
+}
+
 std::pair<int, TrackContent*> StateStoreSync::findEngineContentAndTrack(std::int64_t id) const
 {
     return contentRepository->findEngineContentAndTrack(id);

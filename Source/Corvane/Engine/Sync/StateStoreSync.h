@@ -119,6 +119,8 @@ public:
     // Engine clips (forwarded to the content repository).
     TrackContent* findEngineContent(std::int64_t contentId) const;
     std::pair<int, TrackContent*> findEngineContentAndTrack(std::int64_t contentId) const;
+    // Before an offline render: every pending pitch render of a sample clip, now.
+    int settlePendingPitchRenders();
     std::map<std::int64_t, std::pair<int, TrackContent*>> engineContentIndex() const;
     TrackContent* createEngineContent(const ContentState& content);
     void refreshEngineContent(const ContentState& content);
