@@ -79,7 +79,7 @@ TEST_F(MidiChainFixture, BypassAndSoloReleaseHeldNotesAndRepublish)
     ASSERT_GE(ids.size(), 3);
     setMidiEffects({builtIn("a", ids[0]), builtIn("b", ids[1]), builtIn("c", ids[2])});
     for (auto* slot : track().midiEffectSlots)
-        slot->resetRequested.store(0);
+        slot->noteFlushMark.store(false);
     track().stopNotesRequested.store(0);
 
     auto effects = state.tracks[0].midiEffects;
@@ -87,20 +87,20 @@ TEST_F(MidiChainFixture, BypassAndSoloReleaseHeldNotesAndRepublish)
     const auto* before = published();
     setMidiEffects(effects);
     EXPECT_NE(published(), before);
-    EXPECT_EQ(track().midiEffectSlots[0]->resetRequested.load(), 1);
-    EXPECT_EQ(track().midiEffectSlots[1]->resetRequested.load(), 0);
+    EXPECT_EQ(track().midiEffectSlots[0]->noteFlushMark.load(), true);
+    EXPECT_EQ(track().midiEffectSlots[1]->noteFlushMark.load(), false);
     EXPECT_EQ(track().stopNotesRequested.load(), 1);
 
     for (auto* slot : track().midiEffectSlots)
-        slot->resetRequested.store(0);
+        slot->noteFlushMark.store(false);
     track().stopNotesRequested.store(0);
     effects[0].bypass = false;
     effects[2].solo = true;
     setMidiEffects(effects);
     // Slot 0 came back and went out again (solo elsewhere), so its activity is unchanged.
-    EXPECT_EQ(track().midiEffectSlots[0]->resetRequested.load(), 0);
-    EXPECT_EQ(track().midiEffectSlots[1]->resetRequested.load(), 1);
-    EXPECT_EQ(track().midiEffectSlots[2]->resetRequested.load(), 0);
+    EXPECT_EQ(track().midiEffectSlots[0]->noteFlushMark.load(), false);
+    EXPECT_EQ(track().midiEffectSlots[1]->noteFlushMark.load(), true);
+    EXPECT_EQ(track().midiEffectSlots[2]->noteFlushMark.load(), false);
     EXPECT_EQ(track().stopNotesRequested.load(), 1);
 }
 

@@ -350,7 +350,8 @@ void MidiEffectChainRepository::syncTrackMidiEffects(Track* track, const TrackSt
                     if (sameProcessor)
                     {
                         current->activity.store(0.0f);
-                        current->resetRequested.store(1);
+                        current->activityMonitor.clear();
+                        current->noteFlushMark.store(true);
                     }
                     if (before.wasActive && before.builtIn != nullptr)
                         flushSends.push_back(before.builtIn);
