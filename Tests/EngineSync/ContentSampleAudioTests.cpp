@@ -1,5 +1,7 @@
 #include "EngineSync/SyncTestSupport.h"
 
+#include "Corvane/Engine/Sync/ContentRepository.h"
+
 #include "Corvane/Engine/TrackContent.h"
 
 #include <cmath>
@@ -85,9 +87,12 @@ TEST(ContentRepository, SampleClipsWithAPitchPlanGetAPendingRenderThatSettles)
     const auto uncorrected = plain->sampleBuffer;
     const auto signature = plain->pitchSourceSignature();
 
+    std::vector<std::int64_t> pitchRendered;
+    sync.contents().onPitchEditsRendered = [&](std::int64_t id) { pitchRendered.push_back(id); };
     record.pitchEditsData = retunePlan(signature, 71);
     state.contents.set(1, record);
     sync.apply(state);
+    EXPECT_EQ(pitchRendered, std::vector<std::int64_t>{1});
     const auto* pitched = sync.findEngineContent(1);
     ASSERT_NE(pitched, nullptr);
     EXPECT_TRUE(pitched->pitchRenderPending.value);
@@ -195,4 +200,32 @@ TEST(ContentRepository, SampleEditsSlicesAndFlagsReachTheEngineClip)
     EXPECT_TRUE(clip->sampleEditOps.empty());
     EXPECT_EQ(clip->sampleBuffer->getNumSamples(), length);
     folder.deleteRecursively();
+}
+
+// Audio an importer stashed is taken by the clip naming its path (the file
+// itself need not exist) and only once.
+TEST(ContentRepository, StashedDecodedAudioIsTakenOnceByTheClipNamingItsPath)
+{
+    HostAudioProcessor engine;
+    StateStoreSync sync(engine);
+    auto& repository = sync.contents();
+    const juce::String path = "/imported/not-on-disk.wav";
+    repository.stashDecodedAudio("", juce::AudioBuffer<float>(1, 10), rate);
+    EXPECT_FALSE(repository.takeStashedAudio("").has_value());
+    juce::AudioBuffer<float> decoded(2, 4410);
+    decoded.clear();
+    decoded.setSample(1, 7, 0.25f);
+    repository.stashDecodedAudio(path, std::move(decoded), 22050.0);
+
+    auto state = makeDefaultAppState(1);
+    auto record = sampleClip(juce::File(path));
+    state.contents.set(1, record);
+    sync.apply(state);
+    const auto* clip = sync.findEngineContent(1);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->sampleLoaded);
+    EXPECT_EQ(clip->sampleRate, 22050.0);
+    EXPECT_DOUBLE_EQ(clip->sampleLengthSeconds, 0.2);
+    EXPECT_EQ(clip->sampleBuffer->getSample(1, 7), 0.25f);
+    EXPECT_FALSE(repository.takeStashedAudio(path).has_value());
 }

@@ -130,6 +130,27 @@ int ContentRepository::settlePendingPitchRenders()
     return pitchRenders->settlePendingPitchRenders();
 }
 
+void ContentRepository::stashDecodedAudio(const juce::String& path, juce::AudioBuffer<float>&& buffer,
+                                          double sampleRate)
+{
+    if (path.isEmpty() || !(sampleRate > 0.0) || buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
+        return;
+    auto& entry = stash[path];
+    entry.buffer = std::move(buffer);
+    entry.sampleRate = sampleRate;
+}
+
+std::optional<ContentRepository::StashedDecodedAudio>
+ContentRepository::takeStashedAudio(const juce::String& path)
+{
+    const auto found = stash.find(path);
+    if (found == stash.end())
+        return std::nullopt;
+    auto taken = std::make_optional(std::move(found->second));
+    stash.erase(found);
+    return taken;
+}
+
 std::unique_ptr<TrackContent> ContentRepository::buildClip(const ContentState& record, TrackContent* old,
                                                            bool& needsPitchRequest)
 {
@@ -147,6 +168,9 @@ void ContentRepository::fillSampleAudio(const ContentState& record, TrackContent
                                         bool& needsPitchRequest)
 {
     clip.sampleFilePath = record.sampleFilePath;
+    // A render asked for by the replaced clip must not match this clip's first request.
+    if (old != nullptr)
+        clip.pitchRenderGeneration.value = old->pitchRenderGeneration.value;
     Corvane::sampleEditOpsFromVar(clip, record.sampleEditOpsData);
     clip.slicePoints.clear();
     if (const auto* points = record.slicePointsData.getArray())
@@ -193,8 +217,17 @@ void ContentRepository::fillSampleAudio(const ContentState& record, TrackContent
         return;
     }
 
-    // Files already read are shared through the cache.
-    auto loaded = audioFiles.load(record.sampleFilePath);
+    // Audio an importer decoded is taken once; other files are shared through the cache.
+    Corvane::LoadedAudio loaded;
+    if (auto stashed = takeStashedAudio(record.sampleFilePath))
+    {
+        loaded.sampleRate = stashed->sampleRate;
+        loaded.buffer = std::make_shared<const juce::AudioBuffer<float>>(std::move(stashed->buffer));
+    }
+    else
+    {
+        loaded = audioFiles.load(record.sampleFilePath);
+    }
     if (loaded.buffer == nullptr)
     {
         clip.sampleRate = record.sampleRate;
@@ -245,7 +278,7 @@ void ContentRepository::syncContents(const AppState& state)
         std::vector<std::int64_t> removals;
         std::vector<std::unique_ptr<TrackContent>> additions;
         std::vector<std::pair<TrackContent*, std::unique_ptr<TrackContent>>> replacements;
-        std::vector<TrackContent*> pitchRequests;
+        std::vector<std::pair<TrackContent*, bool>> pitchRequests; // clip, its pitch edits changed
     };
     std::unordered_map<Track*, Change> changes;
 
@@ -312,7 +345,7 @@ void ContentRepository::syncContents(const AppState& state)
         {
             auto clip = buildClip(record, nullptr, needsPitchRequest);
             if (needsPitchRequest)
-                changes[target].pitchRequests.push_back(clip.get());
+                changes[target].pitchRequests.emplace_back(clip.get(), !record.pitchEditsData.isVoid());
             entries[id] = {target, clip.get(), &record};
             changes[target].additions.push_back(std::move(clip));
             ++stats.clipsCreated;
@@ -321,7 +354,8 @@ void ContentRepository::syncContents(const AppState& state)
         {
             auto clip = buildClip(record, found->second.clip, needsPitchRequest);
             if (needsPitchRequest)
-                changes[target].pitchRequests.push_back(clip.get());
+                changes[target].pitchRequests.emplace_back(
+                    clip.get(), !Corvane::jsonEquals(found->second.clip->pitchEdits, record.pitchEditsData));
             auto* old = found->second.clip;
             found->second.clip = clip.get();
             found->second.record = &record;
@@ -359,8 +393,13 @@ void ContentRepository::syncContents(const AppState& state)
     {
         rebuildNotes(track);
         // Installed audio plays uncorrected until its pitch render comes back.
-        for (auto* clip : change.pitchRequests)
+        for (auto [clip, pitchChanged] : change.pitchRequests)
+        {
             requestPitchRender(track, clip);
+            const auto& told = pitchChanged ? onPitchEditsRendered : onSampleAudioRendered;
+            if (told)
+                told(clip->uniqueId);
+        }
     }
 
     previous = std::make_unique<AppState>(state);

@@ -4,8 +4,10 @@
 #include "Corvane/Engine/TrackContent.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -49,6 +51,21 @@ public:
     void requestPitchRender(Track* track, TrackContent* clip);
     int settlePendingPitchRenders();
     PitchRenderHandover& pitch() noexcept { return *pitchRenders; }
+    // Told a clip's id after its audio was rebuilt, in a pass that changed
+    // its pitch edits or one that left them alone.
+    std::function<void(std::int64_t)> onPitchEditsRendered;
+    std::function<void(std::int64_t)> onSampleAudioRendered;
+
+    // Audio an importer already decoded: the next load of that path takes it
+    // instead of reading the file again.
+    struct StashedDecodedAudio
+    {
+        juce::AudioBuffer<float> buffer;
+        double sampleRate = 0.0;
+    };
+    void stashDecodedAudio(const juce::String& path, juce::AudioBuffer<float>&& buffer, double sampleRate);
+    std::optional<StashedDecodedAudio> takeStashedAudio(const juce::String& path);
+    void clearStashedAudio() { stash.clear(); }
 
 private:
     // The track's notes, and the notes of the tracks that play them, follow its clips.
@@ -74,6 +91,7 @@ private:
     // seen again is the same record.
     std::unique_ptr<AppState> previous;
     Corvane::SharedAudioFileCache audioFiles;
+    std::map<juce::String, StashedDecodedAudio> stash;
     // Declared last: cut first on teardown, before the clips it may touch.
     std::unique_ptr<PitchRenderHandover> pitchRenders;
 };
