@@ -229,3 +229,32 @@ TEST(ContentRepository, StashedDecodedAudioIsTakenOnceByTheClipNamingItsPath)
     EXPECT_EQ(clip->sampleBuffer->getSample(1, 7), 0.25f);
     EXPECT_FALSE(repository.takeStashedAudio(path).has_value());
 }
+
+// Editors hear of a clip leaving the engine while it still exists; a clip
+// that only moved to another track is not reported.
+TEST(ContentRepository, RemovedClipsAreReportedBeforeTheyAreDestroyedAndMovedOnesNot)
+{
+    HostAudioProcessor engine;
+    StateStoreSync sync(engine);
+    std::vector<std::int64_t> removed;
+    sync.contents().setOnContentRemoved([&](TrackContent* clip) { removed.push_back(clip->uniqueId); });
+    auto state = makeDefaultAppState(2);
+    for (std::int64_t id : {1, 2, 3})
+    {
+        ContentState clip;
+        clip.id = id;
+        clip.notesData = SyncTest::makeNotes(2, 60);
+        state.contents.set(id, clip);
+    }
+    sync.apply(state);
+    auto moved = *state.contents.find(2);
+    moved.trackIndex = 1;
+    state.contents.set(2, moved);
+    state.contents.erase(1);
+    sync.apply(state);
+    EXPECT_EQ(removed, std::vector<std::int64_t>{1});
+    EXPECT_EQ(sync.findEngineContentAndTrack(2).first, 1);
+    sync.removeEngineContent(3);
+    EXPECT_EQ(removed, (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(engine.trackSlots[0]->contents.size(), 0);
+}

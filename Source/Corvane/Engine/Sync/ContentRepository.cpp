@@ -364,6 +364,7 @@ void ContentRepository::syncContents(const AppState& state)
         }
     }
 
+    std::vector<std::unique_ptr<TrackContent>> takenOut;
     for (auto& [track, change] : changes)
     {
         if (track == nullptr)
@@ -374,7 +375,7 @@ void ContentRepository::syncContents(const AppState& state)
                 if (const auto* clip = track->contents.getUnchecked(i);
                     clip != nullptr && clip->uniqueId == id)
                 {
-                    track->contents.remove(i);
+                    takenOut.emplace_back(track->contents.removeAndReturn(i));
                     break;
                 }
         for (auto& [old, clip] : change.replacements)
@@ -402,7 +403,24 @@ void ContentRepository::syncContents(const AppState& state)
         }
     }
 
+    // A clip that moved to another track is the same entry again; the others
+    // left the engine: the editors let go of them before they are destroyed.
+    for (auto& clip : takenOut)
+        if (entries.count(clip->uniqueId) == 0)
+        {
+            clip->cancelPitchRender();
+            notifyContentRemoved(clip.get());
+        }
+    while (!takenOut.empty())
+        takenOut.pop_back();
+
     previous = std::make_unique<AppState>(state);
+}
+
+void ContentRepository::notifyContentRemoved(TrackContent* clip)
+{
+    if (clip != nullptr && onContentRemoved)
+        onContentRemoved(clip);
 }
 
 int ContentRepository::slotOf(const Track* track) const
@@ -498,9 +516,17 @@ void ContentRepository::removeEngineContent(std::int64_t id)
     auto* track = found->second.track;
     auto* clip = found->second.clip;
     entries.erase(found);
+    std::unique_ptr<TrackContent> taken;
     {
         Track::ContentsLockedModifier modifier(track);
-        track->contents.removeObject(clip);
+        const int index = track->contents.indexOf(clip);
+        if (index >= 0)
+            taken.reset(track->contents.removeAndReturn(index));
+    }
+    if (taken != nullptr)
+    {
+        taken->cancelPitchRender();
+        notifyContentRemoved(taken.get());
     }
     rebuildNotes(track);
 }

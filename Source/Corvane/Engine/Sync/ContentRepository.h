@@ -55,6 +55,13 @@ public:
     // its pitch edits or one that left them alone.
     std::function<void(std::int64_t)> onPitchEditsRendered;
     std::function<void(std::int64_t)> onSampleAudioRendered;
+    // Told about each clip that left the engine, before it is destroyed.
+    std::function<void(TrackContent*)> onContentRemoved;
+    void setOnContentRemoved(std::function<void(TrackContent*)> callback)
+    {
+        onContentRemoved = std::move(callback);
+    }
+    void notifyContentRemoved(TrackContent* clip);
 
     // Audio an importer already decoded: the next load of that path takes it
     // instead of reading the file again.
