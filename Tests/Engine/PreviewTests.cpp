@@ -103,8 +103,15 @@ TEST(TrackPresetPreview, ANewPreviewSilencesTheOldOneAndABypassedEffectIsSkipped
     slot->isInternal = true;
     slot->mute.store(true);
     track->effectSlots.add(slot);
+    auto* active = new EffectSlot();
+    active->internalProcessor = std::make_unique<TestEffect>(TestEffect::Mode::gain, 1.0f);
+    active->isInternal = true;
+    active->modulatorEngine.prepare(48000.0);
+    track->effectSlots.add(active);
     engine.startTrackPresetPreview(std::move(track), 3.0); // the first track is gone now
     renderer.block();
+    // The chain's modulators are clocked by the preview's block (256 samples: 5 points).
+    EXPECT_EQ(active->modulatorEngine.pointCount(), 5);
     EXPECT_EQ(second->notesOn.size(), 3u);
     EXPECT_EQ(slot->skipped.load(), 1);
     EXPECT_EQ(static_cast<TestEffect*>(slot->internalProcessor.get())->calls, 0);

@@ -1,6 +1,7 @@
 #include "Corvane/Common/RtSanity.h"
 #include "Corvane/Devices/Effects/InternalEffectProcessor.h"
 #include "Corvane/Devices/Instruments/InternalInstrumentProcessor.h"
+#include "Corvane/Engine/EffectAutomation.h"
 #include "Corvane/Engine/HostAudioProcessor.h"
 #include "Corvane/Engine/TrackRender.h"
 #include "Corvane/Music/MeterMap.h"
@@ -168,6 +169,10 @@ void HostAudioProcessor::renderTrackPresetPreview(double tempo, double startBeat
         bool anySoloed = false;
         for (const auto* slot : chain->slots)
             anySoloed = anySoloed || (slot != nullptr && slot->solo.load(std::memory_order_relaxed));
+        // The preview always counts as playing for its slots' modulators.
+        for (auto* slot : chain->slots)
+            if (slot != nullptr)
+                Corvane::clockEffectSlotModulators(*slot, tempo, startBeats, true, preview.effectMidi, m);
         for (auto* slot : chain->slots)
         {
             if (slot == nullptr)
