@@ -40,6 +40,23 @@ TEST(TrackContentJson, CommonKeysReadWithTheirDefaultsAndClamps)
     EXPECT_FALSE(written.getDynamicObject()->hasProperty("sampleFilePath"));
 }
 
+// A clip colour read from the record is normalised; text that is no colour is dropped.
+TEST(TrackContentJson, CustomColourIsNormalised)
+{
+    for (const auto& [text, expected] : {std::pair<const char*, const char*>{" #a1b2c3 ", "FFA1B2C3"},
+                                         {"0x80a1b2c3", "FFA1B2C3"},
+                                         {"a1b2c3", "FFA1B2C3"},
+                                         {"#a1b2c", ""},
+                                         {"blue", ""}})
+    {
+        TrackContent content;
+        auto object = new juce::DynamicObject();
+        object->setProperty("customColor", juce::String(text));
+        ASSERT_TRUE(content.fromVar(juce::var(object)));
+        EXPECT_EQ(content.customColor, juce::String(expected)) << text;
+    }
+}
+
 TEST(TrackContentJson, BeatsRowsStepsVelocitiesAndPans)
 {
     TrackContent content;

@@ -101,4 +101,16 @@ ArgbColour ArgbColour::interpolatedWith(ArgbColour other, float proportionOfOthe
     oddBytes &= 0x00ff00ffu;
     return (oddBytes << 8) | evenBytes;
 }
+juce::String normaliseColourHexString(const juce::String& text)
+{
+    auto rest = text.trim();
+    if (rest.startsWith("#"))
+        rest = rest.substring(1);
+    else if (rest.startsWith("0x"))
+        rest = rest.substring(2);
+    const auto length = rest.length();
+    if ((length != 6 && length != 8) || !rest.containsOnly("0123456789abcdefABCDEF"))
+        return {};
+    return "FF" + rest.substring(length - 6).toUpperCase();
+}
 } // namespace Corvane

@@ -17,14 +17,12 @@ public:
     constexpr ArgbColour(juce::uint32 value) noexcept : argb(value) {}
 
     template <class Other>
-        requires(!std::same_as<Other, ArgbColour> && requires(const Other& c) {
-            {
-                c.getARGB()
+    requires(!std::same_as<Other, ArgbColour> && requires(const Other& c) {
+        {
+            c.getARGB()
             } -> std::convertible_to<juce::uint32>;
-        })
-    ArgbColour(const Other& other) noexcept : argb(static_cast<juce::uint32>(other.getARGB()))
-    {
-    }
+    }) ArgbColour(const Other& other)
+    noexcept : argb(static_cast<juce::uint32>(other.getARGB())) {}
 
     constexpr juce::uint32 getARGB() const noexcept { return argb; }
     constexpr juce::uint8 getAlpha() const noexcept { return static_cast<juce::uint8>(argb >> 24); }
@@ -46,4 +44,8 @@ public:
 private:
     juce::uint32 argb = 0;
 };
+
+// A clip colour as stored: "FF" plus six upper-case hex digits (a leading "#"
+// or "0x" dropped, 6 or 8 digits taken), or empty for text that is no colour.
+juce::String normaliseColourHexString(const juce::String& text);
 } // namespace Corvane

@@ -1,3 +1,4 @@
+#include "Corvane/Common/ArgbColour.h"
 #include "Corvane/Content/NoteLists.h"
 #include "Corvane/Engine/EngineTrackRecord.h"
 #include "Corvane/Engine/TrackContent.h"
@@ -277,7 +278,7 @@ bool TrackContent::fromVar(const juce::var& value)
     const auto scene = readInt(value, "launcherScene", -1);
     launcherScene = scene >= 0 && scene <= 63 ? static_cast<std::int32_t>(scene) : -1;
     name = readString(value, "name", "Untitled");
-    customColor = readString(value, "customColor", {}).trim();
+    customColor = Corvane::normaliseColourHexString(readString(value, "customColor", {}));
     selected = readBool(value, "selected", false);
     generatorType = static_cast<std::int32_t>(readInt(value, "generatorType", 0));
     generatorMode = static_cast<std::int32_t>(readInt(value, "generatorMode", 0));

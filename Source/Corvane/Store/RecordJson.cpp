@@ -237,19 +237,6 @@ Corvane::ArgbColour colourFromText(const juce::String& text, Corvane::ArgbColour
     return anyDigit ? Corvane::ArgbColour(argb) : fallback;
 }
 
-juce::String normaliseColourHexString(const juce::String& text)
-{
-    auto rest = text.trim();
-    if (rest.startsWith("#"))
-        rest = rest.substring(1);
-    else if (rest.startsWith("0x"))
-        rest = rest.substring(2);
-    const auto length = rest.length();
-    if ((length != 6 && length != 8) || !rest.containsOnly("0123456789abcdefABCDEF"))
-        return {};
-    return "FF" + rest.substring(length - 6).toUpperCase();
-}
-
 juce::String sanitizeIconFileName(const juce::String& name)
 {
     return cleanIconFileName(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/Common/ArgbColour.h"
 #include "Corvane/Store/AppState.h"
 
 // The project file's JSON forms of single records, shared by the project
@@ -51,7 +52,7 @@ juce::String colourToHexText(Corvane::ArgbColour colour);
 Corvane::ArgbColour colourFromText(const juce::String& text, Corvane::ArgbColour fallback);
 
 // "FF" plus six upper-case hex digits, or empty for text that is no colour.
-juce::String normaliseColourHexString(const juce::String& text);
+using Corvane::normaliseColourHexString;
 
 // Trimmed icon names; names that could reach outside the icon folder become
 // empty.
