@@ -59,6 +59,8 @@ public:
     bool loopDisabled = false;
     juce::String customColor;
     bool selected = false;
+    // Set by the recorder while a take is written into the clip: the sync keeps its timing and audio.
+    bool recordingInProgress = false;
     std::int32_t generatorType = 0;
     std::int32_t generatorMode = 0;
     juce::var generatorState;
@@ -71,6 +73,8 @@ public:
     juce::String sungAudioSignature;
     double sungAudioSampleRate = 44100.0;
     std::shared_ptr<const juce::AudioBuffer<float>> sungAudioBuffer;
+    // The sung audio file the buffer was read from (or tried): read again only when the path changes.
+    juce::String sungAudioLoadedPath;
 
     // Audio rendered from a notes clip; when present the clip plays as audio.
     std::shared_ptr<const juce::AudioBuffer<float>> renderedAudio;

@@ -157,12 +157,95 @@ std::unique_ptr<TrackContent> ContentRepository::buildClip(const ContentState& r
     needsPitchRequest = false;
     auto clip = std::make_unique<TrackContent>();
     Corvane::fillEngineClip(record, *clip);
+    // A take being written into the clip owns its timing, notes and audio until it is stored.
+    const bool recording = old != nullptr && old->recordingInProgress &&
+                           (old->type == ContentType::notes || old->type == ContentType::sample) &&
+                           old->type == record.type;
+    if (recording)
+    {
+        clip->recordingInProgress = true;
+        clip->startBeat = old->startBeat;
+        clip->sourceContentId = old->sourceContentId;
+        clip->lengthBeats = old->lengthBeats;
+        clip->contentStartOffset = old->contentStartOffset;
+        clip->loopLengthBeats = old->loopLengthBeats;
+        clip->loopDisabled = old->loopDisabled;
+        if (record.type == ContentType::notes)
+        {
+            clip->notes = old->notes;
+            clip->clipAutomationLanes = old->clipAutomationLanes;
+        }
+    }
     if (record.type == ContentType::sample)
-        fillSampleAudio(record, *clip, old, needsPitchRequest);
+    {
+        if (recording)
+            keepRecordingAudio(record, *clip, *old);
+        else
+            fillSampleAudio(record, *clip, old, needsPitchRequest);
+    }
     else if (record.type == ContentType::beats)
         Corvane::parseBeatsPattern(record, clip->beats);
+    if (record.type == ContentType::notes)
+        fillSungAudio(record, *clip, old);
     return clip;
 }
+
+void ContentRepository::keepRecordingAudio(const ContentState& record, TrackContent& clip, TrackContent& old)
+{
+    clip.sampleFilePath = record.sampleFilePath;
+    clip.pitchRenderGeneration.value = old.pitchRenderGeneration.value;
+    Corvane::sampleEditOpsFromVar(clip, record.sampleEditOpsData);
+    clip.slicePoints.clear();
+    if (const auto* points = record.slicePointsData.getArray())
+        for (const auto& point : *points)
+            clip.slicePoints.push_back(static_cast<std::int64_t>(static_cast<juce::int64>(point)));
+    clip.pitchEdits = record.pitchEditsData;
+    clip.sampleReverse = record.sampleReverse;
+    clip.sampleRemoveDc = record.sampleRemoveDc;
+    clip.sampleReversePolarity = record.sampleReversePolarity;
+    clip.sampleNormalize = record.sampleNormalize;
+    // Neither reloaded nor rendered: the audio so far and its rate stay as the recorder left them.
+    clip.sampleRate = old.sampleRate;
+    clip.sampleLengthSeconds = old.sampleLengthSeconds;
+    clip.sampleLoaded = old.sampleLoaded;
+    clip.sourceBuffer = std::move(old.sourceBuffer);
+    clip.sourceSampleRate = old.sourceSampleRate;
+    clip.sourceSampleLengthSeconds = old.sourceSampleLengthSeconds;
+    clip.sampleBuffer = old.sampleBuffer;
+    clip.prePitchSampleBuffer = old.prePitchSampleBuffer;
+}
+
+void ContentRepository::fillSungAudio(const ContentState& record, TrackContent& clip, const TrackContent* old)
+{
+    clip.sungAudioFilePath = record.singerRenderedAudioPath;
+    clip.sungAudioSignature = record.singerRenderedSignature;
+    clip.sungAudioLoadedPath = record.singerRenderedAudioPath;
+    if (old != nullptr && old->sungAudioLoadedPath == record.singerRenderedAudioPath)
+    {
+        clip.sungAudioBuffer = old->sungAudioBuffer;
+        clip.sungAudioSampleRate = old->sungAudioSampleRate;
+        return;
+    }
+    // A missing or unreadable file leaves the clip without sung audio; nothing is reported.
+    const auto loaded = record.singerRenderedAudioPath.isEmpty()
+                            ? Corvane::LoadedAudio{}
+                            : audioFiles.load(record.singerRenderedAudioPath);
+    clip.sungAudioBuffer = loaded.buffer;
+    if (loaded.buffer != nullptr)
+        clip.sungAudioSampleRate = loaded.sampleRate;
+}
+
+namespace
+{
+// Without edit operations the record's length is the file's: a different
+// length means the file was written again (a finished take), so it is read anew.
+bool recordedLengthChanged(const ContentState& record, const TrackContent& old)
+{
+    const auto* ops = record.sampleEditOpsData.getArray();
+    return (ops == nullptr || ops->isEmpty()) && old.sourceSampleLengthSeconds > 0.0 &&
+           std::abs(record.sampleLengthSeconds - old.sourceSampleLengthSeconds) > 0.000001;
+}
+} // namespace
 
 void ContentRepository::fillSampleAudio(const ContentState& record, TrackContent& clip, TrackContent* old,
                                         bool& needsPitchRequest)
@@ -193,7 +276,8 @@ void ContentRepository::fillSampleAudio(const ContentState& record, TrackContent
         old->sampleReverse == clip.sampleReverse && old->sampleRemoveDc == clip.sampleRemoveDc &&
         old->sampleReversePolarity == clip.sampleReversePolarity &&
         old->sampleNormalize == clip.sampleNormalize &&
-        !(clip.sampleNormalize && std::abs(old->sampleGain - clip.sampleGain) > 0.000001f))
+        !(clip.sampleNormalize && std::abs(old->sampleGain - clip.sampleGain) > 0.000001f) &&
+        !recordedLengthChanged(record, *old))
     {
         // The old clip is replaced in this pass; its source moves over.
         clip.sourceBuffer = std::move(old->sourceBuffer);

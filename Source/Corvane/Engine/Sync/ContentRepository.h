@@ -89,6 +89,10 @@ private:
                                             bool& needsPitchRequest);
     void fillSampleAudio(const ContentState& record, TrackContent& clip, TrackContent* previous,
                          bool& needsPitchRequest);
+    // A recording clip keeps its audio, rate and length; the rest follows the record.
+    void keepRecordingAudio(const ContentState& record, TrackContent& clip, TrackContent& previous);
+    // The singer's rendered audio of a notes clip, read when its path changed.
+    void fillSungAudio(const ContentState& record, TrackContent& clip, const TrackContent* previous);
     int slotOf(const Track* track) const;
 
     HostAudioProcessor& engine;
