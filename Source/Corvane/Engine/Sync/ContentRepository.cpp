@@ -107,7 +107,23 @@ namespace CorvaneStore
 namespace
 {
 constexpr int slotCount = HostAudioProcessor::trackSlotCount;
+
+// The sample fields a pass always takes from the record, recording or not.
+void copySampleRecordFields(const ContentState& record, TrackContent& clip)
+{
+    clip.sampleFilePath = record.sampleFilePath;
+    Corvane::sampleEditOpsFromVar(clip, record.sampleEditOpsData);
+    clip.slicePoints.clear();
+    if (const auto* points = record.slicePointsData.getArray())
+        for (const auto& point : *points)
+            clip.slicePoints.push_back(static_cast<std::int64_t>(static_cast<juce::int64>(point)));
+    clip.pitchEdits = record.pitchEditsData;
+    clip.sampleReverse = record.sampleReverse;
+    clip.sampleRemoveDc = record.sampleRemoveDc;
+    clip.sampleReversePolarity = record.sampleReversePolarity;
+    clip.sampleNormalize = record.sampleNormalize;
 }
+} // namespace
 
 ContentRepository::ContentRepository(HostAudioProcessor& e, StateStoreSync& s)
     : engine(e), sync(s), pitchRenders(std::make_unique<PitchRenderHandover>(e))
@@ -192,18 +208,8 @@ std::unique_ptr<TrackContent> ContentRepository::buildClip(const ContentState& r
 
 void ContentRepository::keepRecordingAudio(const ContentState& record, TrackContent& clip, TrackContent& old)
 {
-    clip.sampleFilePath = record.sampleFilePath;
+    copySampleRecordFields(record, clip);
     clip.pitchRenderGeneration.value = old.pitchRenderGeneration.value;
-    Corvane::sampleEditOpsFromVar(clip, record.sampleEditOpsData);
-    clip.slicePoints.clear();
-    if (const auto* points = record.slicePointsData.getArray())
-        for (const auto& point : *points)
-            clip.slicePoints.push_back(static_cast<std::int64_t>(static_cast<juce::int64>(point)));
-    clip.pitchEdits = record.pitchEditsData;
-    clip.sampleReverse = record.sampleReverse;
-    clip.sampleRemoveDc = record.sampleRemoveDc;
-    clip.sampleReversePolarity = record.sampleReversePolarity;
-    clip.sampleNormalize = record.sampleNormalize;
     // Neither reloaded nor rendered: the audio so far and its rate stay as the recorder left them.
     clip.sampleRate = old.sampleRate;
     clip.sampleLengthSeconds = old.sampleLengthSeconds;
@@ -250,20 +256,10 @@ bool recordedLengthChanged(const ContentState& record, const TrackContent& old)
 void ContentRepository::fillSampleAudio(const ContentState& record, TrackContent& clip, TrackContent* old,
                                         bool& needsPitchRequest)
 {
-    clip.sampleFilePath = record.sampleFilePath;
+    copySampleRecordFields(record, clip);
     // A render asked for by the replaced clip must not match this clip's first request.
     if (old != nullptr)
         clip.pitchRenderGeneration.value = old->pitchRenderGeneration.value;
-    Corvane::sampleEditOpsFromVar(clip, record.sampleEditOpsData);
-    clip.slicePoints.clear();
-    if (const auto* points = record.slicePointsData.getArray())
-        for (const auto& point : *points)
-            clip.slicePoints.push_back(static_cast<std::int64_t>(static_cast<juce::int64>(point)));
-    clip.pitchEdits = record.pitchEditsData;
-    clip.sampleReverse = record.sampleReverse;
-    clip.sampleRemoveDc = record.sampleRemoveDc;
-    clip.sampleReversePolarity = record.sampleReversePolarity;
-    clip.sampleNormalize = record.sampleNormalize;
 
     const bool plainPlayback = clip.sampleEditOps.empty() && !clip.sampleReverse && !clip.sampleRemoveDc &&
                                !clip.sampleReversePolarity && !clip.sampleNormalize;
